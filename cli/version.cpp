@@ -1,0 +1,4 @@
+#include "cli/version.h"
+namespace vorn {
+const char* VornVersion() { return "0.1.0"; }
+}

@@ -1,0 +1,4 @@
+#pragma once
+namespace vorn {
+const char* VornVersion();
+}

@@ -1,0 +1,94 @@
+// The scanner machinery: one input buffer of 16,384 + 2 bytes filled by block
+// reads of at most 8,192 bytes, a table-driven automaton built from the rule
+// table (rules.h) by our own compiler, longest match then lowest rule number,
+// and rejection of a match (rule 23) that resumes with the next accepted rule
+// of the same state and then with shorter prefixes.
+//
+// All scanner state is thread_local: one scanner per thread.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <cstdio>
+
+namespace vorn {
+
+// Start conditions, by number.
+enum StartConditionNumber { INITIAL = 0, SQL = 1, HOST = 2, DETECT = 3 };
+
+// Where the scanner reads its bytes from.
+class ScanInput {
+ public:
+  virtual ~ScanInput() = default;
+  // One block read of at most max bytes; 0 at the end of the input or on error.
+  virtual size_t Read(char* dst, size_t max) = 0;
+  // The input's error mark: set when a read failed.
+  virtual bool Failed() const = 0;
+  // Back to the first byte, end-of-file and error marks cleared.
+  virtual void Rewind() = 0;
+};
+
+// A ScanInput over a C stream. With translateCrLf, CR LF is read as LF (as a
+// text-mode stream of the platform that the layout was designed on does); a
+// lone CR stays.
+class FileScanInput final : public ScanInput {
+ public:
+  FileScanInput(FILE* file, bool translateCrLf);
+  size_t Read(char* dst, size_t max) override;
+  bool Failed() const override;
+  void Rewind() override;
+
+ private:
+  FILE* file_;
+  bool translateCrLf_;
+  int pendingCr_ = 0;  // a CR read at the end of a block, waiting for its follower
+};
+
+namespace scan {
+
+// What an action returns besides a result that ends RunScanner.
+inline constexpr int kContinue = INT_MIN;      // go on with the next match
+inline constexpr int kReject = INT_MIN + 1;    // rule 23 only: reject this match
+
+// Action numbers: 1 to 38 are the rules; 40 + condition is the end-of-input
+// action of a condition (40 INITIAL, 41 SQL, 42 HOST, 43 DETECT).
+inline constexpr int kEndOfInputAction = 40;
+
+// The matched text while an action runs. The byte after it is NUL; the text
+// itself may hold NUL bytes, so actions go by tokenLength. An action may
+// rewrite the text in place and shorten it (tokenLength too).
+extern thread_local char* tokenText;
+extern thread_local int tokenLength;
+
+// The input that the next refill reads from.
+extern thread_local ScanInput* scanInput;
+
+void SetStartCondition(int condition);
+int CurrentStartCondition();
+
+// Flushes the buffer and binds it to input; whatever text was held is discarded.
+void RestartScanner(ScanInput* input);
+
+using Action = int (*)(int actionNumber);
+
+// Runs the matching loop over scanInput from the current start condition and
+// calls action for every match and end of input, until an action returns a
+// value other than kContinue / kReject, which RunScanner returns.
+// A match over the buffer's limit returns kScannerOverflow, a failed read
+// kScannerReadFailed (each after ShowStatus with its message); the buffer is
+// flushed so that the next run starts clean.
+int RunScanner(Action action);
+
+}  // namespace scan
+
+// Rule 23's rejection test: the first word of the text (its first ID) equals,
+// ignoring case, one of the 29 entries of the rejection keyword list.
+bool IsRejectedAliasedItem(const char* text, int length);
+
+// Runs the scanner in SQL straight over input (no classification, no layout)
+// and writes one line per accepted token to out: rule number, a tab, the text
+// with \\ \n \r \t escaped and other bytes outside 0x20-0x7E as \xHH.
+// Returns 0, or a scanner failure result.
+int DumpTokens(ScanInput& input, FILE* out);
+
+}  // namespace vorn

@@ -1,0 +1,139 @@
+#include "options/profile.h"
+
+#include <SimpleIni.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <unistd.h>
+
+namespace vorn {
+
+struct Profile::Impl {
+  CSimpleIniA ini{/*isUtf8=*/false, /*multiKey=*/false, /*multiLine=*/false};
+};
+
+Profile::Profile(std::string path) : path_(std::move(path)), impl_(new Impl) {
+  impl_->ini.SetSpaces(false);
+  std::error_code ec;
+  if (std::filesystem::exists(path_, ec)) {
+    loaded_ = impl_->ini.LoadFile(path_.c_str()) >= 0;
+  }
+}
+
+Profile::~Profile() { delete impl_; }
+
+int Profile::GetInt(const char* section, const char* key, int fallback) const {
+  const char* text = impl_->ini.GetValue(section, key, nullptr);
+  if (!text) return fallback;
+  // Decimal with optional sign; text after the digits is ignored.
+  char* end = nullptr;
+  errno = 0;
+  long value = std::strtol(text, &end, 10);
+  if (end == text) return 0;
+  return static_cast<int>(value);
+}
+
+std::string Profile::GetString(const char* section, const char* key,
+                               const std::string& fallback) const {
+  const char* text = impl_->ini.GetValue(section, key, nullptr);
+  return text ? std::string(text) : fallback;
+}
+
+bool Profile::HasKey(const char* section, const char* key) const {
+  return impl_->ini.GetValue(section, key, nullptr) != nullptr;
+}
+
+void Profile::WriteInt(const char* section, const char* key, int value) {
+  WriteString(section, key, std::to_string(value));
+}
+
+void Profile::WriteString(const char* section, const char* key, const std::string& value) {
+  impl_->ini.SetValue(section, key, value.c_str());
+}
+
+bool Profile::Save() const {
+  std::string text;
+  if (impl_->ini.Save(text) < 0) return false;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path target(path_);
+  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+  std::string temp = path_ + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < text.size();) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+    } else {
+      done += static_cast<size_t>(n);
+    }
+  }
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = std::rename(temp.c_str(), path_.c_str()) == 0;
+  if (!ok) std::remove(temp.c_str());
+  return ok;
+}
+
+std::string DefaultProfilePath() {
+  if (const char* p = std::getenv("VORN_PROFILE"); p && *p) return p;
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) return std::string(x) + "/vorn.ini";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.config/vorn.ini";
+  return "vorn.ini";
+}
+
+namespace {
+Profile* appProfile = nullptr;
+
+struct OptionKey {
+  const char* key;
+  int32_t FormatOptions::*field;
+  int fallback;
+};
+
+// In the order in which both operations handle them.
+constexpr OptionKey kOptionKeys[] = {
+    {"Alignment", &FormatOptions::alignment, 0},
+    {"Key Word Case", &FormatOptions::keywordCase, 0},
+    {"And/OR position", &FormatOptions::andOrPosition, 0},
+    {"Multi Item", &FormatOptions::multiItem, 1},
+    {"New Line On Select", &FormatOptions::newLineOnSelect, 0},
+    {"New Line After Select", &FormatOptions::newLineAfterSelect, 0},
+    {"Match Parenthesis", &FormatOptions::matchParenthesis, 1},
+    {"Interval", &FormatOptions::interval, 5},  // 5 here, not the record's 4
+    {"Starting indentation", &FormatOptions::startIndent, 0},
+    {"Wrap length", &FormatOptions::wrapLength, 80},
+};
+}  // namespace
+
+Profile* AppProfile() { return appProfile; }
+void SetAppProfile(Profile* profile) { appProfile = profile; }
+
+void LoadFormatOptions(const Profile& profile, FormatOptions& options) {
+  for (const OptionKey& k : kOptionKeys)
+    options.*k.field = profile.GetInt(kFormattingOptionsSection, k.key, k.fallback);
+}
+
+void SaveFormatOptions(Profile& profile, const FormatOptions& options) {
+  for (const OptionKey& k : kOptionKeys)
+    profile.WriteInt(kFormattingOptionsSection, k.key, options.*k.field);
+}
+
+void LoadFormatOptions() {
+  if (appProfile) LoadFormatOptions(*appProfile, formatOptions);
+}
+
+void SaveFormatOptions() {
+  if (!appProfile) return;
+  SaveFormatOptions(*appProfile, formatOptions);
+  appProfile->Save();  // a failed write is ignored
+}
+
+}  // namespace vorn
