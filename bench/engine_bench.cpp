@@ -43,9 +43,14 @@ void RunFormat(benchmark::State& state, const std::string& path) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
+struct TempText {
+  std::string path = WriteTemp(GeneratedText());
+  ~TempText() { std::remove(path.c_str()); }
+};
+
 void BM_FormatGenerated(benchmark::State& state) {
-  static const std::string path = WriteTemp(GeneratedText());
-  RunFormat(state, path);
+  static const TempText text;
+  RunFormat(state, text.path);
 }
 BENCHMARK(BM_FormatGenerated)->Unit(benchmark::kMillisecond);
 
