@@ -57,6 +57,7 @@ CVornApp::OpenPrompt CVornApp::SetOpenNamePrompt(OpenPrompt prompt) {
 
 CVornApp::CVornApp() {
   theApp = this;
+  VornInitResources();
   commandMap().On(ID_FILE_NEW, [this] { OnFileNew(); });
   commandMap().On(ID_FILE_OPEN, [this] { OnFileOpen(); });
   commandMap().On(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });

@@ -140,3 +140,10 @@ QWidget* BuildDialogBar(const DialogTemplate& dialog, QWidget* parent, const Com
 }
 
 }  // namespace vorn::res
+
+// Outside any namespace, as Q_INIT_RESOURCE requires.
+static void InitVornResources() { Q_INIT_RESOURCE(vorn_res); }
+void VornInitResources() {
+  static bool done = (InitVornResources(), true);
+  (void)done;
+}

@@ -51,3 +51,7 @@ QToolBar* BuildToolbar(const Toolbar& table, QWidget* parent, const CommandSink&
 QWidget* BuildDialogBar(const DialogTemplate& dialog, QWidget* parent, const CommandSink& sink);
 
 }  // namespace vorn::res
+
+// Registers the images compiled into the library (a static library's
+// resources are not registered by themselves).
+void VornInitResources();
