@@ -38,7 +38,12 @@ CVornDoc* DocTemplate::CreateDocument(QMdiArea* mdi) {
   doc->AttachView(view);
   frame->setWidget(view);
   frame->setWindowIcon(QIcon(QString::fromLatin1(res::kAppIconPath)));
-  if (mdi) mdi->addSubWindow(frame);
+  if (mdi) {
+    mdi->addSubWindow(frame);
+    // Before the main window is first shown its client area has no size yet.
+    QSize area = mdi->isVisible() ? mdi->viewport()->size() : mdi->window()->size();
+    frame->resize(area * 3 / 4);
+  }
   QObject::connect(doc, &CVornDoc::titleChanged, frame,
                    [frame, doc] { frame->setWindowTitle(doc->title()); });
   return doc;

@@ -120,6 +120,7 @@ int CMainFrame::OnCreate() {
   // A trailing line feed in a status text must not make the bar grow.
   message->setMaximumHeight(message->fontMetrics().height());
   message->setTextFormat(Qt::PlainText);
+  message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_wndStatusBar->addWidget(message, 1);
   panes_.append(message);
   for (int id : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}) {

@@ -83,7 +83,9 @@ QList<QAction*> BuildAccelerators(int number, QWidget* owner, const CommandSink&
     action->setProperty(kCommandProperty, accel.command);
     action->setProperty("vornAccelerator", Text(accel.keys));
     action->setShortcut(KeySequence(accel.keys));
-    action->setShortcutContext(Qt::WindowShortcut);
+    // The keys work wherever the owner's window is not shadowed by a modal
+    // dialog, also before the window manager made the window active.
+    action->setShortcutContext(Qt::ApplicationShortcut);
     int command = accel.command;
     QObject::connect(action, &QAction::triggered, owner, [sink, command] { sink(command); });
     owner->addAction(action);

@@ -38,8 +38,7 @@ QList<QMenu*> BuildMenu(int number, QWidget* parent, const CommandSink& sink);
 // Puts the popups on the bar in place of what it held.
 void ShowMenu(QMenuBar* bar, const QList<QMenu*>& popups);
 
-// One action per table entry, with its key and no text, added to owner so
-// that the key works anywhere in owner's window.
+// One action per table entry, with its key and no text, added to owner.
 QList<QAction*> BuildAccelerators(int number, QWidget* owner, const CommandSink& sink);
 
 // A fixed toolbar (not movable, not floating, no tool tips) with the images
