@@ -382,6 +382,9 @@ TEST_F(ScannerTest, TwoRunsReadOnlyTheirOwnInput) {
   Recorder r1;
   Recorder r2;
   EXPECT_EQ(Scan(first, SQL, r1), 0);
+  // Once a read has found the end while a match was pending, the input is
+  // not read again: the rest of the held text is matched without it.
+  EXPECT_EQ(first.reads(), 2);
   EXPECT_EQ(Scan(second, SQL, r2), 0);
   EXPECT_EQ(WithoutBlanks(r2.tokens), (Tokens{{17, "from"}, {24, "b"}}));
   EXPECT_EQ(r2.endActions, (std::vector<int>{41}));
