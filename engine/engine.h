@@ -58,6 +58,8 @@ inline constexpr int kScannerOverflow = -3;
 inline constexpr int kScannerReadFailed = -4;
 // Inconsistent scanner tables or no memory for the buffer.
 inline constexpr int kScannerInternalError = -5;
+// Writing the output file failed (a full disk, say): the output is incomplete.
+inline constexpr int kOutputWriteFailed = -6;
 
 // Formats one input file into one output file under formatOptions.
 // A caller may preset engineState.column and formatOptions.startIndent.

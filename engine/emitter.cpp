@@ -1,0 +1,173 @@
+#include "engine/emitter.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/engine_state.h"
+#include "engine/output_sink.h"
+
+namespace vorn {
+
+namespace {
+
+inline bool IsContinuationByte(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// A line break before c would split one UTF-8 character: c continues the
+// character that the last byte written began or continued.
+inline bool InsideUtf8Character(char c) {
+  return IsContinuationByte(c) && (static_cast<unsigned char>(engineState.lastChar) & 0x80);
+}
+
+}  // namespace
+
+void EmitText(std::string_view text) {
+  if (text.empty()) return;
+  EngineState& s = engineState;
+  s.outputFile->Write(text.data(), text.size());
+  size_t lastBreak = text.rfind('\n');
+  int tabs;
+  if (lastBreak != std::string_view::npos) {
+    std::string_view tail = text.substr(lastBreak + 1);
+    s.column = static_cast<int32_t>(tail.size());
+    s.lineCount += CountChar(text, '\n');
+    tabs = CountChar(tail, '\t');
+  } else {
+    s.column += static_cast<int32_t>(text.size());
+    tabs = CountChar(text, '\t');
+  }
+  // A tab counts tabWidth columns wherever it stands (no tab stops).
+  s.column += tabs * (formatOptions.tabWidth - 1);
+  s.lastChar = text.back();
+  s.lastWasBlank = IsWhiteSpace(s.lastChar);
+}
+
+void EmitBlank() {
+  EngineState& s = engineState;
+  s.outputFile->Put(' ');
+  ++s.column;
+  s.lastWasBlank = true;
+  s.lastChar = ' ';
+}
+
+void EnsureBlank() {
+  if (!engineState.lastWasBlank) EmitBlank();
+}
+
+void EmitBlanks(int count) {
+  if (count <= 0) return;
+  static constexpr char kBlanks[] = "                                                                ";
+  EngineState& s = engineState;
+  s.column += count;
+  for (constexpr int kChunk = sizeof kBlanks - 1; count > 0; count -= kChunk)
+    s.outputFile->Write(kBlanks, static_cast<size_t>(count < kChunk ? count : kChunk));
+  s.lastWasBlank = true;
+  s.lastChar = ' ';
+}
+
+void EmitNewLine(bool force) {
+  EngineState& s = engineState;
+  if (!force && s.lastChar == '\n') return;
+  // Every line the layout ends carries one trailing blank.
+  if (s.lastChar != ' ' && s.lastChar != '\t') EmitBlank();
+  s.outputFile->Put('\n');
+  s.column = 0;
+  ++s.lineCount;
+  s.lastWasBlank = true;
+  s.lastChar = '\n';
+}
+
+void EmitKeyword(std::string_view word, bool breakBefore) {
+  const EngineState& s = engineState;
+  const LayoutContext& c = currentContext;
+  if (s.column > 0 && breakBefore) EmitNewLine(false);
+  const int length = static_cast<int>(word.size());
+  int lead;
+  switch (formatOptions.alignment) {
+    case 1:  // Center; the division truncates toward zero
+      lead = (c.keywordEnd + c.keywordColumn - length) / 2 - s.column;
+      break;
+    case 2:  // Right
+      lead = c.keywordEnd - length - s.column;
+      break;
+    default:  // Left, and any value out of range
+      lead = c.keywordColumn - s.column;
+      break;
+  }
+  EmitBlanks(std::max(lead, 0));
+  EmitText(word);
+  if (formatOptions.newLineAfterSelect) {
+    EmitNewLine(false);
+  } else {
+    int gap = c.itemColumn - s.column;
+    EmitBlanks(gap > 0 ? gap : 1);
+  }
+}
+
+void EmitToken(std::string_view token) {
+  EngineState& s = engineState;
+  if (s.column != 0) {
+    if (formatOptions.wrapLines &&
+        static_cast<int64_t>(s.column) + static_cast<int64_t>(token.size()) > formatOptions.wrapLength &&
+        !(token.size() > 0 && InsideUtf8Character(token.front()))) {
+      EmitNewLine(true);
+      EmitToken(token);
+      return;
+    }
+    EmitText(token);
+    return;
+  }
+  const int indent = Top(currentContext.indentStack);
+  if (indent < 0) {
+    thread_local std::string message;
+    message.assign("Error detected, unbalanced parenthesis near token ");
+    message.append(token.data(), token.size());
+    ShowStatus(message.c_str());
+  }
+  EmitBlanks(indent);
+  EmitText(token);
+}
+
+int ApplyKeywordCase(char* text, int length) {
+  const int32_t keywordCase = formatOptions.keywordCase;
+  if (keywordCase == 1) return length;
+  for (int i = 0; i < length; ++i) {
+    char& ch = text[i];
+    if (keywordCase == 0) {
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    } else if (ch >= 'A' && ch <= 'Z') {
+      ch = static_cast<char>(ch - 'A' + 'a');
+    }
+  }
+  return length;
+}
+
+int StripBlanks(char* text, int length) {
+  int out = 0;
+  for (int i = 0; i < length; ++i)
+    if (!IsWhiteSpace(text[i])) text[out++] = text[i];
+  return out;
+}
+
+int CollapseBlanks(char* text, int length) {
+  int out = 0;
+  int i = 0;
+  while (i < length && IsWhiteSpace(text[i])) ++i;
+  while (i < length) {
+    if (IsWhiteSpace(text[i])) {
+      while (i < length && IsWhiteSpace(text[i])) ++i;
+      text[out++] = ' ';
+    } else {
+      text[out++] = text[i++];
+    }
+  }
+  return out;
+}
+
+int CountChar(std::string_view text, char c) {
+  return static_cast<int>(std::count(text.begin(), text.end(), c));
+}
+
+}  // namespace vorn
+

@@ -1,0 +1,29 @@
+#include "engine/engine_state.h"
+
+namespace vorn {
+
+thread_local FormatOptions formatOptions;
+thread_local EngineState engineState;
+thread_local LayoutContext currentContext;
+thread_local ParenMark currentParen;
+thread_local BoundedStack<ParenMark> parenStack;
+thread_local BoundedStack<LayoutContext> contextStack;
+
+void ResetEngine() {
+  engineState.column = 0;
+  engineState.lastWasBlank = false;
+  engineState.lineCount = 0;
+  engineState.pureSql = false;
+  engineState.sqlSeen = false;
+  engineState.lastChar = '\0';
+  parenStack.Clear();
+  contextStack.Clear();
+  currentParen = ParenMark{};
+  currentContext.keywordColumn = -1;
+  currentContext.keywordEnd = 0;
+  currentContext.itemColumn = 0;
+  currentContext.indentStack.Clear();
+  currentContext.openParen = ParenMark{};
+}
+
+}  // namespace vorn

@@ -1,0 +1,94 @@
+// The engine's layout state: parenthesis marks, clause contexts and the three
+// bounded stacks of 1024 entries.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace vorn {
+
+// A stack that refuses a push beyond 1024 entries and a pop when empty (-1),
+// leaving itself and the destination unchanged. Storage is kept across
+// clears, so steady-state pushes and copies allocate nothing.
+template <typename T>
+class BoundedStack {
+ public:
+  static constexpr int kCapacity = 1024;
+
+  BoundedStack() = default;
+  BoundedStack(const BoundedStack& other) { *this = other; }
+  BoundedStack& operator=(const BoundedStack& other) {
+    if (this != &other) {
+      items_.assign(other.items_.begin(), other.items_.begin() + other.size_);
+      size_ = other.size_;
+    }
+    return *this;
+  }
+
+  int Push(const T& value) {
+    if (size_ == kCapacity) return -1;
+    if (size_ < static_cast<int>(items_.size()))
+      items_[size_] = value;
+    else
+      items_.push_back(value);
+    ++size_;
+    return 0;
+  }
+  int Pop(T& destination) {
+    if (size_ == 0) return -1;
+    destination = items_[--size_];
+    return 0;
+  }
+  int Pop() {
+    if (size_ == 0) return -1;
+    --size_;
+    return 0;
+  }
+  const T& Back() const { return items_[size_ - 1]; }
+  bool Empty() const { return size_ == 0; }
+  int Size() const { return size_; }
+  void Clear() { size_ = 0; }
+
+ private:
+  std::vector<T> items_;
+  int size_ = 0;
+};
+
+// The top of a column stack, or -1 when it is empty.
+inline int32_t Top(const BoundedStack<int32_t>& stack) {
+  return stack.Empty() ? -1 : stack.Back();
+}
+
+// Where an opening parenthesis stands in the output. (0, -1): none at all.
+struct ParenMark {
+  int32_t column = 0;
+  int32_t line = -1;
+  friend bool operator==(const ParenMark&, const ParenMark&) = default;
+};
+
+// The clause being written. Copied as a whole value, indentStack included.
+struct LayoutContext {
+  int32_t keywordColumn = -1;  // -1: no clause open (between statements)
+  int32_t keywordEnd = 0;
+  int32_t itemColumn = 0;
+  BoundedStack<int32_t> indentStack;
+  ParenMark openParen;
+
+  // Opens a keyword field at start, length wide, items gap columns after it;
+  // a positive item column is pushed. Never pops.
+  void StartClause(int32_t start, int32_t length, int32_t gap) {
+    keywordColumn = start;
+    keywordEnd = start + length;
+    itemColumn = keywordEnd + gap;
+    if (itemColumn > 0) indentStack.Push(itemColumn);
+  }
+};
+
+extern thread_local LayoutContext currentContext;
+extern thread_local ParenMark currentParen;
+extern thread_local BoundedStack<ParenMark> parenStack;
+extern thread_local BoundedStack<LayoutContext> contextStack;
+
+}  // namespace vorn

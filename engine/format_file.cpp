@@ -1,0 +1,79 @@
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "engine/engine.h"
+#include "engine/engine_state.h"
+#include "engine/output_sink.h"
+#include "engine/rule_actions.h"
+#include "engine/scanner.h"
+
+namespace vorn {
+
+namespace {
+
+// Whether the input's first line break is CR LF; the stream is rewound.
+bool FirstLineBreakIsCrLf(FILE* file) {
+  char block[8192];
+  char previous = '\0';
+  bool crlf = false;
+  for (;;) {
+    size_t n = std::fread(block, 1, sizeof block, file);
+    if (n == 0) break;
+    bool found = false;
+    for (size_t i = 0; i < n; ++i) {
+      if (block[i] == '\n') {
+        crlf = (i > 0 ? block[i - 1] : previous) == '\r';
+        found = true;
+        break;
+      }
+    }
+    if (found) break;
+    previous = block[n - 1];
+  }
+  std::rewind(file);
+  return crlf;
+}
+
+bool IsDirectory(FILE* file) {
+  struct stat st;
+  return fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int FormatFile(const char* inputPath, const char* outputPath) {
+  FILE* input = std::fopen(inputPath, "rb");
+  if (!input) return kInputNotOpened;
+  if (IsDirectory(input)) {
+    std::fclose(input);
+    return kInputNotOpened;
+  }
+  FILE* output = std::fopen(outputPath, "wb");
+  if (!output) {
+    std::fclose(input);
+    return kOutputNotOpened;
+  }
+
+  // Line ends: a CR LF input is read as LF and every LF written as CR LF;
+  // any other input passes byte for byte.
+  const bool crlf = FirstLineBreakIsCrLf(input);
+  int result;
+  {
+    FileScanInput scanInput(input, crlf);
+    OutputSink sink(output, crlf);
+    engineState.outputFile = &sink;
+    scan::scanInput = &scanInput;
+    scan::SetStartCondition(DETECT);
+    result = scan::RunScanner(RuleAction);
+    if (!sink.Flush() && result == kFormatDone) result = kOutputWriteFailed;
+    engineState.outputFile = nullptr;
+    scan::scanInput = nullptr;
+  }
+  std::fclose(input);
+  if (std::fclose(output) != 0 && result == kFormatDone) result = kOutputWriteFailed;
+  ResetEngine();
+  return result;
+}
+
+}  // namespace vorn

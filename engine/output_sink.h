@@ -1,0 +1,69 @@
+// The output stream of a run: buffered block writes to a C stream. In CR LF
+// mode every line feed is written as CR LF, as a text-mode stream of the
+// platform the layout was designed on would.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+namespace vorn {
+
+class OutputSink {
+ public:
+  OutputSink(FILE* file, bool writeCrLf) : file_(file), writeCrLf_(writeCrLf) {}
+  OutputSink(const OutputSink&) = delete;
+  OutputSink& operator=(const OutputSink&) = delete;
+  ~OutputSink() { Flush(); }
+
+  void Write(const char* data, size_t length) {
+    if (!writeCrLf_) {
+      Append(data, length);
+      return;
+    }
+    size_t start = 0;
+    for (size_t i = 0; i < length; ++i) {
+      if (data[i] == '\n') {
+        Append(data + start, i - start);
+        Append("\r\n", 2);
+        start = i + 1;
+      }
+    }
+    Append(data + start, length - start);
+  }
+  void Put(char c) {
+    if (c == '\n' && writeCrLf_) Append("\r", 1);
+    if (used_ == sizeof(buffer_)) Flush();
+    buffer_[used_++] = c;
+  }
+
+  // Writes what is buffered; false once any write has failed.
+  bool Flush() {
+    if (used_ > 0 && !failed_) {
+      if (std::fwrite(buffer_, 1, used_, file_) != used_) failed_ = true;
+    }
+    used_ = 0;
+    return !failed_;
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  void Append(const char* data, size_t length) {
+    if (length > sizeof(buffer_) - used_) {
+      Flush();
+      if (length >= sizeof(buffer_)) {
+        if (!failed_ && std::fwrite(data, 1, length, file_) != length) failed_ = true;
+        return;
+      }
+    }
+    for (size_t i = 0; i < length; ++i) buffer_[used_ + i] = data[i];
+    used_ += length;
+  }
+
+  FILE* file_;
+  bool writeCrLf_;
+  bool failed_ = false;
+  size_t used_ = 0;
+  char buffer_[1 << 16];
+};
+
+}  // namespace vorn

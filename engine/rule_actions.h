@@ -1,0 +1,21 @@
+// The action of every scanner rule: clause layout, the classification pass and
+// the host text of embedded SQL (rule_actions.cpp), and the nesting of
+// parentheses and sub-queries (nesting_actions.cpp).
+#pragma once
+
+#include <string_view>
+
+namespace vorn {
+
+// The scanner's action callback: runs the action of actionNumber on the
+// current token and returns scan::kContinue, scan::kReject or the run's result.
+int RuleAction(int actionNumber);
+
+// Nesting actions, each with the token of its rule.
+void SubquerySelect(char* text, int length);
+void SelectNesting();
+void OpenParen();
+void CloseParen();
+void Semicolon();
+
+}  // namespace vorn

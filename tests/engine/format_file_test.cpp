@@ -1,0 +1,198 @@
+// The entry point: results, classification of the input, line ends, what a run
+// leaves behind, and that nothing of the input is lost.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/engine_state.h"
+#include "tests/engine/format_runner.h"
+
+namespace vorn {
+namespace {
+
+using testing::Format;
+using testing::FormatRun;
+using testing::ReadFile;
+using testing::SameText;
+using testing::TempDir;
+using testing::WriteFile;
+
+TEST(FormatFileTest, InputThatCannotBeOpenedCreatesNoOutput) {
+  TempDir dir;
+  const std::string out = dir.File("out.sql");
+  EXPECT_EQ(FormatFile(dir.File("missing.sql").c_str(), out.c_str()), kInputNotOpened);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  // A directory is no input either.
+  EXPECT_EQ(FormatFile(dir.path().c_str(), out.c_str()), kInputNotOpened);
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(FormatFileTest, OutputThatCannotBeOpened) {
+  TempDir dir;
+  const std::string in = dir.File("in.sql");
+  WriteFile(in, "select a from t;");
+  EXPECT_EQ(FormatFile(in.c_str(), dir.File("no/such/dir/out.sql").c_str()), kOutputNotOpened);
+  EXPECT_EQ(ReadFile(in), "select a from t;");
+}
+
+TEST(FormatFileTest, FailedWriteIsNoSuccess) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TempDir dir;
+  const std::string in = dir.File("in.sql");
+  WriteFile(in, "select a from t;\n");
+  EXPECT_EQ(FormatFile(in.c_str(), "/dev/full"), kOutputWriteFailed);
+}
+
+struct ClassifyCase {
+  const char* input;
+  int result;
+  const char* status;  // the first status text
+};
+
+class ClassificationTest : public ::testing::TestWithParam<ClassifyCase> {};
+
+TEST_P(ClassificationTest, TellsPureEmbeddedAndNone) {
+  const ClassifyCase& c = GetParam();
+  const FormatRun run = Format(c.input);
+  EXPECT_EQ(run.result, c.result) << c.input;
+  ASSERT_FALSE(run.status.empty()) << c.input;
+  EXPECT_EQ(run.status.front(), c.status) << c.input;
+  if (c.result == kNoSqlFound) EXPECT_EQ(run.output, "") << c.input;
+}
+
+const char* const kPure = "Treat the text as pure SQL\n";
+const char* const kEmbedded = "Treat the text as embedded SQL\n";
+const char* const kNone = "No SQL statements found\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ClassificationTest,
+    ::testing::Values(ClassifyCase{"select * from t", 0, kPure},
+                      ClassifyCase{"int x; EXEC SQL SELECT a INTO :b FROM t;", 0, kEmbedded},
+                      ClassifyCase{"int x; exec  sql commit;", 0, kEmbedded},
+                      ClassifyCase{"select a from t; EXEC SQL commit;", 0, kEmbedded},
+                      ClassifyCase{"EXECSQL x", kNoSqlFound, kNone},
+                      ClassifyCase{"/* EXEC SQL */ x", kNoSqlFound, kNone},
+                      ClassifyCase{"'EXEC SQL' \"select a\" x", kNoSqlFound, kNone},
+                      ClassifyCase{"FROM /* EXEC SQL */", 0, kEmbedded},
+                      ClassifyCase{"SELECT (a)", kNoSqlFound, kNone},
+                      ClassifyCase{"SELECT  (a)", 0, kPure},
+                      ClassifyCase{"FROMAGE x", kNoSqlFound, kNone},
+                      ClassifyCase{"xfrom y", 0, kPure},
+                      ClassifyCase{"insert\ninto t values (1);", 0, kPure},
+                      ClassifyCase{"UPDATE t SET a = 1;", 0, kPure},
+                      ClassifyCase{"DROP TABLE t;", kNoSqlFound, kNone},
+                      ClassifyCase{"COMMIT;", kNoSqlFound, kNone},
+                      ClassifyCase{"", kNoSqlFound, kNone},
+                      ClassifyCase{"/* only */ 'comments' and words", kNoSqlFound, kNone}));
+
+TEST(FormatFileTest, RunsInARowGiveTheSameOutput) {
+  const char* input = "select a, b from t where (x = 1 or y = 2;";
+  const FormatRun first = Format(input);
+  const FormatRun second = Format(input);
+  EXPECT_EQ(first.result, 0);
+  EXPECT_TRUE(SameText(first.output, second.output));
+  EXPECT_EQ(first.status, second.status);
+  // Nothing of the layout state survives a run.
+  EXPECT_EQ(engineState.column, 0);
+  EXPECT_EQ(engineState.lineCount, 0);
+  EXPECT_EQ(currentContext.keywordColumn, -1);
+  EXPECT_TRUE(currentContext.indentStack.Empty());
+  EXPECT_TRUE(parenStack.Empty());
+  EXPECT_TRUE(contextStack.Empty());
+  EXPECT_EQ(currentParen, ParenMark{});
+}
+
+TEST(FormatFileTest, ExecSqlLeavesItsColumnInStartIndent) {
+  const FormatOptions saved = formatOptions;
+  formatOptions = FormatOptions{};
+  TempDir dir;
+  const std::string in = dir.File("in.pc"), out = dir.File("out.pc");
+  WriteFile(in, "  EXEC SQL commit;\n      EXEC SQL commit;\n");
+  ASSERT_EQ(FormatFile(in.c_str(), out.c_str()), 0);
+  EXPECT_EQ(formatOptions.startIndent, 6);  // the column of the last EXEC SQL
+  formatOptions = saved;
+}
+
+TEST(FormatFileTest, PresetColumnPlacesTheFirstStatement) {
+  const FormatRun run = Format("select a from t;", FormatOptions{.startIndent = 8}, 8);
+  EXPECT_EQ(run.result, 0);
+  EXPECT_TRUE(SameText(testing::Lines({"SELECT    a ", "        FROM      t; ", " "}), run.output));
+}
+
+TEST(FormatFileTest, CrLfInputComesBackCrLf) {
+  const FormatRun run = Format("int x;\r\nEXEC SQL select a\r\n from t;\r\nint y;\r\n");
+  EXPECT_TRUE(SameText("int x;\r\nEXEC SQL SELECT    a \r\n         FROM      t; \r\n\r\nint y;\r\n",
+                       run.output));
+  // A first line break that is a plain LF: every byte passes as it is.
+  const FormatRun lf = Format("int x;\nEXEC SQL commit;\r\n/* \r */\n");
+  EXPECT_TRUE(SameText("int x;\nEXEC SQL \nCOMMIT    ; \n\r\n/* \r */\n", lf.output));
+}
+
+TEST(FormatFileTest, StrayBytesAndNulAreKept) {
+  // 0xFF in host text and in SQL, a NUL alone and inside a comment.
+  static const char kInput[] = "int c = '\xFF';\nEXEC SQL select a\xFF, /* x\0y */ b from t;\n";
+  const std::string input(kInput, sizeof kInput - 1);
+  const FormatRun run = Format(input);
+  EXPECT_EQ(run.result, 0);
+  EXPECT_NE(run.output.find("int c = '\xFF';\n"), std::string::npos);
+  EXPECT_NE(run.output.find("a\xFF"), std::string::npos);
+  EXPECT_NE(run.output.find(std::string("/* x\0y */", 9)), std::string::npos) << testing::Visible(run.output);
+}
+
+TEST(FormatFileTest, OverflowEndsTheRunAndTheNextRunIsClean) {
+  const FormatRun run = Format("select a from t where b = '" + std::string(20000, 'x'));
+  EXPECT_EQ(run.result, kScannerOverflow);
+  EXPECT_NE(std::find(run.status.begin(), run.status.end(),
+                      "input buffer overflow, can't enlarge buffer because scanner uses REJECT"),
+            run.status.end());
+  const FormatRun next = Format("select a from t;");
+  EXPECT_EQ(next.result, 0);
+  EXPECT_TRUE(SameText(testing::Lines({"SELECT    a ", "FROM      t; ", " "}), next.output));
+}
+
+std::string WithoutWhiteSpace(const std::string& text) {
+  std::string kept;
+  for (char c : text)
+    if (!(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f')) kept += c;
+  return kept;
+}
+
+TEST(FormatFileTest, StacksAtTheirLimitLoseNothing) {
+  const std::string parens = "select " + std::string(1100, '(') + "a" + std::string(1100, ')') +
+                             " from t where b = 1 and c = 2;";
+  std::string subqueries = "select a from t where x in ";
+  for (int i = 0; i < 1030; ++i) subqueries += "(select b from u where y in ";
+  subqueries += "(1)" + std::string(1030, ')') + " and z = 1;";
+  std::string statements;  // each leaves its item column on indentStack
+  for (int i = 0; i < 1100; ++i) statements += "select a from t;\n";
+  statements += "select a, b,\nc from t where x = 1 and y = 2;";
+  for (const std::string& input : {parens, subqueries, statements}) {
+    const FormatRun run = Format(input, FormatOptions{.wrapLines = 0, .keywordCase = 1});
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(WithoutWhiteSpace(run.output), WithoutWhiteSpace(input));
+  }
+}
+
+// With keyword case "No Change", input and output agree once all white space
+// is removed: over every file of the corpus.
+TEST(FormatFileTest, NothingOfTheCorpusIsLost) {
+  const std::filesystem::path corpus = std::filesystem::path(VORN_TEST_DATA) / "corpus";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    const std::string input = ReadFile(entry.path().string());
+    for (const FormatOptions& options :
+         {FormatOptions{.keywordCase = 1},
+          FormatOptions{.wrapLength = 20, .multiItem = 0, .newLineOnSelect = 1, .newLineAfterSelect = 1,
+                        .andOrPosition = 1, .keywordCase = 1, .matchParenthesis = 0}}) {
+      const FormatRun run = Format(input, options);
+      ASSERT_EQ(run.result, 0) << entry.path();
+      EXPECT_EQ(WithoutWhiteSpace(run.output), WithoutWhiteSpace(input)) << entry.path();
+    }
+    ++files;
+  }
+  EXPECT_GT(files, 0) << "no corpus files in " << corpus;
+}
+
+}  // namespace
+}  // namespace vorn
