@@ -50,6 +50,8 @@ struct ClassifyCase {
   const char* status;  // the first status text
 };
 
+void PrintTo(const ClassifyCase& c, std::ostream* os) { *os << '"' << c.input << '"'; }
+
 class ClassificationTest : public ::testing::TestWithParam<ClassifyCase> {};
 
 TEST_P(ClassificationTest, TellsPureEmbeddedAndNone) {
