@@ -5,6 +5,7 @@
 // choice the automaton must reproduce.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 #include <regex>
 #include <string>
