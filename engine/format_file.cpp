@@ -63,7 +63,7 @@ int FormatFile(const char* inputPath, const char* outputPath) {
     FileScanInput scanInput(input, crlf);
     OutputSink sink(output, crlf);
     engineState.outputFile = &sink;
-    scan::scanInput = &scanInput;
+    scan::RestartScanner(&scanInput);  // nothing held over from an earlier run
     scan::SetStartCondition(DETECT);
     result = scan::RunScanner(RuleAction);
     if (!sink.Flush() && result == kFormatDone) result = kOutputWriteFailed;
