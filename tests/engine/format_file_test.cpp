@@ -131,6 +131,16 @@ TEST(FormatFileTest, CrLfInputComesBackCrLf) {
   EXPECT_TRUE(SameText("int x;\nEXEC SQL \nCOMMIT    ; \n\r\n/* \r */\n", lf.output));
 }
 
+TEST(FormatFileTest, CallerNamesTheLineEnds) {
+  lineEnds = LineEnds::kCrLf;
+  const FormatRun crlf = Format("select a from t;");
+  lineEnds = LineEnds::kLf;
+  const FormatRun lf = Format("select a\r\nfrom t;\r\n");
+  lineEnds = LineEnds::kFromInput;
+  EXPECT_TRUE(SameText("SELECT    a \r\nFROM      t; \r\n \r\n", crlf.output));
+  EXPECT_TRUE(SameText("SELECT    a \nFROM      t; \n \n", lf.output));
+}
+
 TEST(FormatFileTest, StrayBytesAndNulAreKept) {
   // 0xFF in host text and in SQL, a NUL alone and inside a comment.
   static const char kInput[] = "int c = '\xFF';\nEXEC SQL select a\xFF, /* x\0y */ b from t;\n";
