@@ -189,6 +189,7 @@ void CMainFrame::UpdateCommandUI() {
     if (!command || action->property("vornGrey").toBool()) continue;
     CmdState state = CommandState(command);
     action->setEnabled(state.enabled);
+    action->setVisible(state.visible);
     if (state.check >= 0) {
       action->setCheckable(true);
       action->setChecked(state.check == 1);

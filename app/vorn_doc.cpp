@@ -37,7 +37,7 @@ CVornDoc::CVornDoc(DocTemplate* docTemplate) : template_(docTemplate) {
   commandMap().On(ID_FILE_SAVE_AS, [this] { DoSave(QString()); });
   commandMap().On(ID_FILE_SAVE_COPY_AS, [this] { DoSave(QString(), false); });
   commandMap().On(ID_FILE_SEND_MAIL, [this] { OnFileSendMail(); },
-                  [](platform::CmdState& s) { s.enabled = MailEnabled(); });
+                  [](platform::CmdState& s) { s.visible = s.enabled = MailEnabled(); });
 }
 
 CVornDoc::~CVornDoc() { platform::OleUnlockApp(); }

@@ -14,6 +14,7 @@ namespace vorn::platform {
 struct CmdState {
   bool enabled = true;
   int check = -1;  // -1 leaves the check mark alone, 0 clears it, 1 sets it
+  bool visible = true;  // false takes the item out of its menu
 };
 
 class CommandMap {

@@ -1,5 +1,6 @@
 #include "platform/mail.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -8,7 +9,7 @@ namespace vorn::platform {
 namespace {
 QString MailProgram() {
   QString env = qEnvironmentVariable("VORN_XDG_EMAIL");
-  if (!env.isEmpty()) return env;
+  if (!env.isEmpty()) return QFileInfo(env).isExecutable() ? env : QString();
   return QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
 }
 }  // namespace

@@ -4,7 +4,9 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QMenu>
 #include <QSizeGrip>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QtTest>
 #include <Qsci/qsciprinter.h>
@@ -37,6 +39,7 @@ class DocumentTest : public QObject {
   void serverItemIsAnEmptySquare();
   void inPlaceFrameBars();
   void printsTheText();
+  void mailToOnlyWithXdgEmail();
 };
 
 void DocumentTest::newDocumentsAreNumbered() {
@@ -184,6 +187,42 @@ void DocumentTest::printsTheText() {
   printer.setOutputFileName(pdf);
   QVERIFY(fx.view()->PrintTo(printer));
   QVERIFY(QFileInfo(pdf).size() > 0);
+}
+
+void DocumentTest::mailToOnlyWithXdgEmail() {
+  AppFixture fx;
+  QAction* mail = nullptr;
+  for (QAction* a : fx.frame()->menuPopups(3)[0]->actions())
+    if (res::CommandOf(a) == res::ID_FILE_SEND_MAIL) mail = a;
+  QVERIFY(mail);
+  if (QStandardPaths::findExecutable("xdg-email").isEmpty()) {
+    fx.frame()->UpdateCommandUI();
+    QVERIFY(!mail->isVisible());
+    QVERIFY(!fx.frame()->RouteCommand(res::ID_FILE_SEND_MAIL));
+  }
+
+  // A stand-in xdg-email that writes down its arguments.
+  QString script = fx.root() + "/xdg-email";
+  QString argsFile = fx.root() + "/args";
+  QFile f(script);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray("#!/bin/sh\nprintf '%s\\n' \"$@\" > '") + argsFile.toLocal8Bit() + "'\n");
+  f.close();
+  f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("VORN_XDG_EMAIL", script.toLocal8Bit());
+  fx.view()->SetText("select 1;\r\n");
+  fx.frame()->UpdateCommandUI();
+  QVERIFY(mail->isVisible() && mail->isEnabled());
+  QVERIFY(fx.frame()->RouteCommand(res::ID_FILE_SEND_MAIL));
+  QTRY_VERIFY(QFile::exists(argsFile) && QFileInfo(argsFile).size() > 0);
+  QFile args(argsFile);
+  QVERIFY(args.open(QIODevice::ReadOnly));
+  QList<QByteArray> lines = args.readAll().split('\n');
+  QCOMPARE(lines.value(0), QByteArray("--attach"));
+  QFile attached(QString::fromLocal8Bit(lines.value(1)));
+  QVERIFY(attached.open(QIODevice::ReadOnly));
+  QCOMPARE(attached.readAll(), QByteArray("select 1;\r\n"));
+  qunsetenv("VORN_XDG_EMAIL");
 }
 
 QTEST_MAIN(DocumentTest)

@@ -207,6 +207,7 @@ void FrameTest::ordinaryStartLoadsOptionsLast() {
   namedFile.close();
 
   qputenv("VORN_PROFILE", profile.toLocal8Bit());
+  qputenv("VORN_REGISTRY", (dir.path() + "/server.ini").toLocal8Bit());
   formatOptions = FormatOptions();
   {
     CVornApp app;
