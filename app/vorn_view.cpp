@@ -16,6 +16,7 @@
 #include "app/vorn_doc.h"
 #include "platform/message_box.h"
 #include "platform/wait_cursor.h"
+#include "res/res_qt.h"
 #include "res/resources.h"
 
 namespace vorn {
@@ -50,6 +51,13 @@ CVornView::CVornView(CVornDoc* doc, QWidget* parent) : EditControl(parent), doc_
   auto hasText = [this](CmdState& s) { s.enabled = GetTextLength() > 0; };
   map.On(ID_EDIT_FIND, [this] { OnEditFind(); }, hasText);
   map.On(ID_EDIT_REPLACE, [this] { OnEditReplace(); }, hasText);
+
+  // Accelerator table 2 goes first: Ctrl+A is Beautify N Copy, not the
+  // editor's Select All.
+  QList<QKeySequence> keys;
+  for (const Accelerator& accel : GetAccelerators(IDR_MAINFRAME).entries)
+    keys.append(KeySequence(accel.keys));
+  ReleaseKeys(keys);
 
   // Any change of the text marks the document modified, as typing does.
   connect(this, &QsciScintilla::textChanged, this, [this] {

@@ -1,5 +1,8 @@
 #include "platform/edit_control.h"
 
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+
 #include <QFontDatabase>
 
 namespace vorn::platform {
@@ -65,6 +68,17 @@ bool EditControl::HasSelection() const {
 bool EditControl::CanUndo() const { return SendScintilla(SCI_CANUNDO) != 0; }
 void EditControl::EmptyUndoBuffer() { SendScintilla(SCI_EMPTYUNDOBUFFER); }
 void EditControl::ClearSelection() { SendScintilla(SCI_CLEAR); }
+
+void EditControl::ReleaseKeys(const QList<QKeySequence>& keys) {
+  for (const QKeySequence& sequence : keys) {
+    if (sequence.isEmpty()) continue;
+    int key = sequence[0].toCombined();
+    while (QsciCommand* command = standardCommands()->boundTo(key)) {
+      if (command->key() == key) command->setKey(0);
+      if (command->alternateKey() == key) command->setAlternateKey(0);
+    }
+  }
+}
 
 void EditControl::UseFixedPitchFont() {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);

@@ -5,6 +5,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QKeySequence>
+#include <QList>
 #include <string>
 
 namespace vorn::platform {
@@ -32,6 +34,10 @@ class EditControl : public QsciScintilla {
   void EmptyUndoBuffer();
   // Deletes the selection (Clear).
   void ClearSelection();
+
+  // Unbinds the editor's own commands from these keys, so that the keys reach
+  // the application's accelerators.
+  void ReleaseKeys(const QList<QKeySequence>& keys);
 
   // The system's fixed-pitch font, at once.
   void UseFixedPitchFont();

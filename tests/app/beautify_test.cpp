@@ -36,6 +36,7 @@ class BeautifyTest : public QObject {
   void execSqlLeavesStartIndentAsItWas();
   void byte255ComesBackWhole();
   void emptyEditorDisablesBeautify();
+  void ctrlAIsBeautifyNCopy();
   void beautifyNCopyCopiesOnlyAfterSuccess();
 };
 
@@ -176,6 +177,23 @@ void BeautifyTest::emptyEditorDisablesBeautify() {
   QAction* button = fx.frame()->m_wndToolBar->actions().last();
   QCOMPARE(button->property("vornCommand").toInt(), res::ID_BEAUTIFY);
   QVERIFY(button->isEnabled());
+}
+
+void BeautifyTest::ctrlAIsBeautifyNCopy() {
+  AppFixture fx;
+  QVERIFY(fx.activate());
+  CVornView* view = fx.view();
+  view->SetText(Crlf(kQuery + "\n"));
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+  QCOMPARE(B(QApplication::clipboard()->text().toStdString()), B(kQueryLaidOut));
+  QCOMPARE(B(view->GetText()), B(kQueryLaidOut));
+  QVERIFY(!view->HasSelection());
+
+  // The editor's keys that the table takes over still do their job through it.
+  QTest::keyClicks(view, "x");
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(B(view->GetText()), B(kQueryLaidOut));
 }
 
 void BeautifyTest::beautifyNCopyCopiesOnlyAfterSuccess() {
