@@ -33,12 +33,11 @@ using platform::CommandMap;
 
 CMainFrame::CMainFrame() {
   CommandMap& map = commandMap();
-  // Their handlers come with the options dialog and the batch dialog.
-  map.On(IDC_OPTION, [] {});
-  map.On(ID_FORMAT_OPTIONS, [] {});
-  map.On(ID_BATCH_JOB, [] {});
-  map.On(IDC_BATCH, [] {});
-  map.On(ID_SAVE_OPTIONS, [] { SaveFormatOptions(); });
+  map.On(IDC_OPTION, [this] { OnFormatOptions(); });
+  map.On(ID_FORMAT_OPTIONS, [this] { OnFormatOptions(); });
+  map.On(ID_BATCH_JOB, [this] { OnBatchJob(); });
+  map.On(IDC_BATCH, [this] { OnBatchJob(); });
+  map.On(ID_SAVE_OPTIONS, [this] { OnSaveOptions(); });
   map.On(ID_HELP_INDEX, [] { platform::OpenHelp(platform::HelpUrl(kHelpIndexTopic)); });
   map.On(ID_HELP_USING,
          [] { platform::OpenHelp(platform::HelpUrl(QStringLiteral("using-help"))); });
@@ -62,6 +61,13 @@ CMainFrame::CMainFrame() {
   map.On(ID_WINDOW_TILE_HORZ, [this] { mdi_->tileSubWindows(); }, hasChildren);
   map.On(ID_WINDOW_ARRANGE, [this] { ArrangeIcons(); }, hasChildren);
 }
+
+// The options dialog and the batch dialog come with their own modules; until
+// then the commands are there and do nothing.
+void CMainFrame::OnFormatOptions() {}
+void CMainFrame::OnBatchJob() {}
+
+void CMainFrame::OnSaveOptions() { SaveFormatOptions(); }
 
 bool CMainFrame::LoadFrame(int resource) {
   if (OnCreate() != 0) return false;

@@ -53,6 +53,11 @@ class CMainFrame : public QMainWindow, public platform::CommandTarget {
   QStatusBar* m_wndStatusBar = nullptr;
   QWidget* m_wndDlgBar = nullptr;
 
+  // Option / Format Options, Batch / Batch job, Save Options.
+  void OnFormatOptions();
+  void OnBatchJob();
+  void OnSaveOptions();
+
   // Follows the document windows: menu, title, command states.
   void OnChildrenChanged();
 
