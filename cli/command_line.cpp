@@ -152,8 +152,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line) {
   app.add_flag("-r,--recursive", line.recursive, "Format the files under directories");
   app.add_option("--ext", exts, "File endings taken from directories (default .sql)")
       ->delimiter(',')
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->type_name("EXT");
   app.add_option("--list", line.jobLists, "A job list: white-space separated paths")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->type_name("FILE.lis");
   app.add_option("-j,--jobs", line.jobs, "Files formatted in parallel (default: processors)")
       ->type_name("N");
