@@ -56,7 +56,14 @@ void EnsureBlank() {
 }
 
 void EmitBlanks(int count) {
-  for (int i = 0; i < count; ++i) EmitBlank();
+  if (count <= 0) return;
+  static constexpr char kBlanks[] = "                                                                ";
+  EngineState& s = engineState;
+  s.column += count;
+  for (constexpr int kChunk = sizeof kBlanks - 1; count > 0; count -= kChunk)
+    s.outputFile->Write(kBlanks, static_cast<size_t>(count < kChunk ? count : kChunk));
+  s.lastWasBlank = true;
+  s.lastChar = ' ';
 }
 
 void EmitNewLine(bool force) {

@@ -1,5 +1,7 @@
 #include "options/profile.h"
 
+// The ICU converter is the one the distribution builds SimpleIni with.
+#define SI_CONVERT_ICU
 #include <SimpleIni.h>
 
 #include <cerrno>

@@ -1,0 +1,67 @@
+// Whole-engine throughput: FormatFile from a file to /dev/null, on the corpus
+// named by VORN_BENCH_CORPUS and on a generated mix of statements.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/engine.h"
+
+namespace {
+
+std::string GeneratedText() {
+  std::string text;
+  for (int i = 0; text.size() < (8u << 20); ++i) {
+    text += "select a.id, b.name n" + std::to_string(i) +
+            ", count(*) from alpha a, beta b where a.k = b.k and (a.x = 1 or b.y in "
+            "(select y from gamma where z > 10)) group by a.id, b.name order by 2;\n"
+            "update alpha set x = x + 1 where id = :id;\n"
+            "insert into beta (k, name) values (1, 'it''s');\n";
+  }
+  return text;
+}
+
+std::string WriteTemp(const std::string& text) {
+  std::string path = (std::filesystem::temp_directory_path() / "vorn-bench-XXXXXX").string();
+  int fd = mkstemp(path.data());
+  if (fd < 0) return {};
+  FILE* f = fdopen(fd, "wb");
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  return path;
+}
+
+void RunFormat(benchmark::State& state, const std::string& path) {
+  const auto bytes = std::filesystem::file_size(path);
+  for (auto _ : state) {
+    int result = vorn::FormatFile(path.c_str(), "/dev/null");
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+struct TempText {
+  std::string path = WriteTemp(GeneratedText());
+  ~TempText() { std::remove(path.c_str()); }
+};
+
+void BM_FormatGenerated(benchmark::State& state) {
+  static const TempText text;
+  RunFormat(state, text.path);
+}
+BENCHMARK(BM_FormatGenerated)->Unit(benchmark::kMillisecond);
+
+void BM_FormatCorpus(benchmark::State& state) {
+  const char* corpus = std::getenv("VORN_BENCH_CORPUS");
+  if (!corpus || !std::filesystem::exists(corpus)) {
+    state.SkipWithError("set VORN_BENCH_CORPUS to a corpus file (bench/make-corpus.sh)");
+    return;
+  }
+  RunFormat(state, corpus);
+}
+BENCHMARK(BM_FormatCorpus)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,44 @@
+// FileScanInput: block reads from a C stream, optionally reading CR LF as LF.
+#include <cstdio>
+
+#include "engine/scanner.h"
+
+namespace vorn {
+
+FileScanInput::FileScanInput(FILE* file, bool translateCrLf)
+    : file_(file), translateCrLf_(translateCrLf) {}
+
+size_t FileScanInput::Read(char* dst, size_t max) {
+  if (max == 0) return 0;
+  size_t count = std::fread(dst, 1, max, file_);
+  if (!translateCrLf_ || count == 0) return count;
+  size_t out = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (dst[i] == '\r') {
+      if (i + 1 < count) {
+        if (dst[i + 1] == '\n') continue;  // the LF is copied next
+      } else {
+        // A CR ends the block: its follower decides. Looking ahead by one
+        // byte keeps the block within max, also when max is 1.
+        int follower = std::getc(file_);
+        if (follower == '\n') {
+          dst[out++] = '\n';
+          continue;
+        }
+        if (follower != EOF) std::ungetc(follower, file_);
+      }
+    }
+    dst[out++] = dst[i];
+  }
+  return out;
+}
+
+bool FileScanInput::Failed() const { return std::ferror(file_) != 0; }
+
+void FileScanInput::Rewind() {
+  std::rewind(file_);
+  std::clearerr(file_);
+  pendingCr_ = 0;
+}
+
+}  // namespace vorn

@@ -1,0 +1,257 @@
+// The scanner machinery: the input buffer, its refill, and the matching loop
+// that runs the rule automaton (rule_compiler.h) over it.
+//
+// The buffer holds at most capacity - 1 characters followed by two NUL end
+// marks. A match never leaves the buffer: when the automaton reaches the end
+// mark, the partial match is moved to the front and more input is read behind
+// it. Because rejection falls back over the states visited so far, the buffer
+// cannot grow, and a match attempt is limited to capacity - 1 bytes.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "engine/engine.h"
+#include "engine/rule_compiler.h"
+#include "engine/rules.h"
+#include "engine/scanner.h"
+
+namespace vorn {
+
+namespace scan {
+thread_local char* tokenText = nullptr;
+thread_local int tokenLength = 0;
+thread_local ScanInput* scanInput = nullptr;
+}  // namespace scan
+
+namespace {
+
+constexpr int kBufferCapacity = 16384;
+constexpr int kReadBlockSize = 8192;
+
+enum class BufferStatus {
+  kNew,                // nothing read since the last flush
+  kNormal,
+  kEndOfInputPending,  // the input ended while a partial match was held
+};
+
+struct ScannerState {
+  std::unique_ptr<char[]> chars;            // capacity + 2 (the end marks)
+  std::unique_ptr<uint16_t[]> stateStack;   // one state per character + start
+  int heldCount = 0;   // input characters in chars
+  int scanPos = 0;     // where the next match starts
+  char heldChar = '\0';  // the character under the NUL that ends the token
+  BufferStatus status = BufferStatus::kNew;
+  int startCondition = INITIAL;
+};
+
+thread_local ScannerState scanner;
+
+// What the end of the buffer means for the match under way.
+enum class BufferEnd {
+  kGoOn,        // more characters to consume
+  kMatchEnds,   // find the rule over what was consumed
+  kInputEnds,   // nothing held and nothing more to read
+  kFailed,
+};
+
+void Flush(ScannerState& s) {
+  s.heldCount = 0;
+  s.scanPos = 0;
+  s.heldChar = '\0';
+  s.status = BufferStatus::kNew;
+  if (s.chars) {
+    s.chars[0] = '\0';
+    s.chars[1] = '\0';
+  }
+  scan::tokenText = s.chars.get();
+}
+
+// The scan cannot go on: the run ends with result after the message, and the
+// buffer is flushed so that the next run starts clean.
+int Fail(ScannerState& s, int result, const char* message) {
+  Flush(s);
+  ShowStatus(message);
+  return result;
+}
+
+BufferEnd Refill(ScannerState& s, int& start, int& pos, int& failure) {
+  char* chars = s.chars.get();
+  int moved = pos - start;
+  std::memmove(chars, chars + start, static_cast<size_t>(moved));
+  int read = 0;
+  ScanInput* input = scan::scanInput;
+  // After the input has ended once, reading again is not sure to end again.
+  if (s.status != BufferStatus::kEndOfInputPending) {
+    int room = kBufferCapacity - moved - 1;
+    if (room <= 0) {
+      failure = Fail(s, kScannerOverflow,
+                     "input buffer overflow, can't enlarge buffer because "
+                     "scanner uses REJECT");
+      return BufferEnd::kFailed;
+    }
+    if (input) {
+      size_t max = static_cast<size_t>(std::min(room, kReadBlockSize));
+      read = static_cast<int>(std::min(input->Read(chars + moved, max), max));
+    }
+    if (read == 0 && input && input->Failed()) {
+      failure = Fail(s, kScannerReadFailed, "input in flex scanner failed");
+      return BufferEnd::kFailed;
+    }
+  }
+  if (read == 0 && moved == 0) {
+    scan::RestartScanner(input);
+    return BufferEnd::kInputEnds;
+  }
+  BufferEnd outcome = BufferEnd::kGoOn;
+  if (read == 0) {
+    s.status = BufferStatus::kEndOfInputPending;
+    outcome = BufferEnd::kMatchEnds;
+  }
+  s.heldCount = moved + read;
+  chars[s.heldCount] = '\0';
+  chars[s.heldCount + 1] = '\0';
+  start = 0;
+  pos = moved;
+  return outcome;
+}
+
+// The automaton met a NUL byte at pos: the end mark, or a NUL of the input.
+BufferEnd EndOfBuffer(ScannerState& s, const Automaton& dfa, int& start,
+                      int& pos, uint16_t*& sp, int& state, int& failure) {
+  if (s.status == BufferStatus::kNew) s.status = BufferStatus::kNormal;
+  if (pos < s.heldCount) {
+    // A NUL of the input is a stray character; when it cannot continue the
+    // match it is left for the next one.
+    uint16_t to = dfa.Next(state, dfa.nulClass);
+    if (to == dfa.jamState) return BufferEnd::kMatchEnds;
+    *++sp = to;
+    ++pos;
+    state = to;
+    return to >= dfa.firstStopState ? BufferEnd::kMatchEnds : BufferEnd::kGoOn;
+  }
+  if (pos > s.heldCount + 1) {
+    failure = Fail(s, kScannerInternalError,
+                   "fatal flex scanner internal error--end of buffer missed");
+    return BufferEnd::kFailed;
+  }
+  return Refill(s, start, pos, failure);
+}
+
+bool CreateBuffer(ScannerState& s) {
+  s.chars.reset(new (std::nothrow) char[kBufferCapacity + 2]);
+  s.stateStack.reset(new (std::nothrow) uint16_t[kBufferCapacity + 2]);
+  if (!s.chars || !s.stateStack) {
+    s.chars.reset();
+    s.stateStack.reset();
+    return false;
+  }
+  Flush(s);
+  return true;
+}
+
+}  // namespace
+
+namespace scan {
+
+void SetStartCondition(int condition) {
+  if (condition >= 0 && condition < kStartConditionCount) {
+    scanner.startCondition = condition;
+  }
+}
+
+int CurrentStartCondition() { return scanner.startCondition; }
+
+void RestartScanner(ScanInput* input) {
+  Flush(scanner);
+  scanInput = input;
+}
+
+int RunScanner(Action action) {
+  const Automaton& dfa = ScannerAutomaton();
+  ScannerState& s = scanner;
+  if (!s.chars && !CreateBuffer(s)) {
+    ShowStatus("out of dynamic memory in yy_create_buffer()");
+    return kScannerInternalError;
+  }
+  const uint16_t* next = dfa.next.data();
+  const uint8_t* byteClass = dfa.byteClass.data();
+  const int stride = dfa.classCount;
+  const int firstStop = dfa.firstStopState;
+  char* const chars = s.chars.get();
+  uint16_t* const stack = s.stateStack.get();
+
+  for (;;) {
+    int start = s.scanPos;
+    chars[start] = s.heldChar;
+    int pos = start;
+    int state = dfa.startState[s.startCondition];
+    uint16_t* sp = stack;
+    *sp = static_cast<uint16_t>(state);
+
+    // Consume characters up to the first state that leads nowhere. The end
+    // marks (and NUL bytes of the input) lead to kEndOfBufferTarget.
+    BufferEnd end = BufferEnd::kMatchEnds;
+    for (;;) {
+      uint16_t to = next[state * stride +
+                         byteClass[static_cast<unsigned char>(chars[pos])]];
+      if (to >= firstStop) {
+        if (to != kEndOfBufferTarget) {
+          *++sp = to;
+          ++pos;
+          break;
+        }
+        int failure = 0;
+        end = EndOfBuffer(s, dfa, start, pos, sp, state, failure);
+        if (end == BufferEnd::kGoOn) continue;
+        if (end == BufferEnd::kFailed) return failure;
+        break;
+      }
+      *++sp = to;
+      ++pos;
+      state = to;
+    }
+
+    if (end == BufferEnd::kInputEnds) {
+      tokenText = chars;
+      tokenLength = 0;
+      int result = action(kEndOfInputAction + s.startCondition);
+      if (result != kContinue && result != kReject) return result;
+      continue;
+    }
+
+    // Find the rule: the longest accepted prefix, within it the lowest rule
+    // number. A rejection resumes here with the next rule of the same state,
+    // then with shorter prefixes.
+    int cursor = dfa.acceptBegin[*sp];
+    for (;;) {
+      while (cursor >= dfa.acceptBegin[*sp + 1]) {
+        if (sp == stack) {
+          return Fail(s, kScannerInternalError,
+                      "fatal flex scanner internal error--no action found");
+        }
+        --sp;
+        --pos;
+        cursor = dfa.acceptBegin[*sp];
+      }
+      int rule = dfa.acceptList[cursor];
+      tokenText = chars + start;
+      tokenLength = pos - start;
+      s.heldChar = chars[pos];
+      chars[pos] = '\0';
+      s.scanPos = pos;
+      int result = action(rule);
+      if (result == kReject && rule == kRuleAliasedItem) {
+        chars[pos] = s.heldChar;
+        ++cursor;
+        continue;
+      }
+      if (result != kContinue && result != kReject) return result;
+      break;
+    }
+  }
+}
+
+}  // namespace scan
+
+}  // namespace vorn

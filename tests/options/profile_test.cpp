@@ -1,0 +1,141 @@
+// The ten settings in the profile: fallbacks, round trips, verbatim key names.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "options/profile.h"
+
+namespace vorn {
+namespace {
+
+class ProfileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vorn-profile-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    path_ = (dir_ / "vorn.ini").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  void Write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+  std::string Read() const {
+    std::ifstream in(path_, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::filesystem::path dir_;
+  std::string path_;
+};
+
+TEST_F(ProfileTest, MissingProfileGivesTheFallbacks) {
+  Profile profile(path_);
+  FormatOptions options{.interval = 99, .keywordCase = 2};
+  LoadFormatOptions(profile, options);
+  FormatOptions expected;
+  expected.interval = 5;  // the loader's fallback, not the record's 4
+  EXPECT_EQ(options, expected);
+}
+
+TEST_F(ProfileTest, ValuesLoadUncheckedAndNegativesRoundTrip) {
+  Write("[Formatting Options]\nAlignment=7\nInterval=-4\nWrap length=30000\nKey Word Case=2\n"
+        "And/OR position=1\nMulti Item=0\n");
+  Profile profile(path_);
+  FormatOptions options;
+  LoadFormatOptions(profile, options);
+  EXPECT_EQ(options.alignment, 7);
+  EXPECT_EQ(options.interval, -4);
+  EXPECT_EQ(options.wrapLength, 30000);
+  EXPECT_EQ(options.keywordCase, 2);
+  EXPECT_EQ(options.andOrPosition, 1);
+  EXPECT_EQ(options.multiItem, 0);
+  EXPECT_EQ(options.matchParenthesis, 1);  // missing: fallback
+
+  SaveFormatOptions(profile, options);
+  ASSERT_TRUE(profile.Save());
+  Profile again(path_);
+  FormatOptions reloaded;
+  LoadFormatOptions(again, reloaded);
+  EXPECT_EQ(reloaded, options);
+}
+
+TEST_F(ProfileTest, SaveWritesAllTenKeysVerbatim) {
+  {
+    Profile profile(path_);
+    SaveFormatOptions(profile, FormatOptions{});
+    ASSERT_TRUE(profile.Save());
+  }
+  const std::string text = Read();
+  for (const char* line : {"[Formatting Options]", "Alignment=0", "Key Word Case=0", "And/OR position=0",
+                           "Multi Item=1", "New Line On Select=0", "New Line After Select=0",
+                           "Match Parenthesis=1", "Interval=4", "Starting indentation=0",
+                           "Wrap length=80"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  // Settings that have no key are not written.
+  EXPECT_EQ(text.find("Tab"), std::string::npos);
+}
+
+TEST_F(ProfileTest, OtherSectionsSurviveASave) {
+  Write("[Config]\nBat List=/home/u/jobs.lis\n[Recent File List]\nFile1=/tmp/a.txt\n");
+  {
+    Profile profile(path_);
+    SaveFormatOptions(profile, FormatOptions{});
+    ASSERT_TRUE(profile.Save());
+  }
+  Profile profile(path_);
+  EXPECT_EQ(profile.GetString("Config", "Bat List"), "/home/u/jobs.lis");
+  EXPECT_EQ(profile.GetString("Recent File List", "File1"), "/tmp/a.txt");
+}
+
+TEST_F(ProfileTest, IntegerTextIsReadLikeThePlatformReader) {
+  Write("[S]\na= 12abc\nb=abc\nc=-3\n");
+  Profile profile(path_);
+  EXPECT_EQ(profile.GetInt("S", "a", 9), 12);
+  EXPECT_EQ(profile.GetInt("S", "b", 9), 0);
+  EXPECT_EQ(profile.GetInt("S", "c", 9), -3);
+  EXPECT_EQ(profile.GetInt("S", "missing", 9), 9);
+}
+
+TEST_F(ProfileTest, SaveCreatesTheFolder) {
+  const std::string nested = (dir_ / "config" / "vorn" / "vorn.ini").string();
+  Profile profile(nested);
+  profile.WriteInt("S", "k", 1);
+  ASSERT_TRUE(profile.Save());
+  EXPECT_EQ(Profile(nested).GetInt("S", "k", 0), 1);
+}
+
+TEST_F(ProfileTest, AppProfileOperations) {
+  SetAppProfile(nullptr);
+  FormatOptions before = formatOptions;
+  LoadFormatOptions();  // no application profile: nothing changes
+  EXPECT_EQ(formatOptions, before);
+
+  Profile profile(path_);
+  SetAppProfile(&profile);
+  formatOptions.interval = -2;
+  SaveFormatOptions();
+  formatOptions = FormatOptions{};
+  LoadFormatOptions(Profile(path_), formatOptions);
+  EXPECT_EQ(formatOptions.interval, -2);
+  SetAppProfile(nullptr);
+  formatOptions = FormatOptions{};
+}
+
+TEST(DefaultProfilePathTest, FollowsTheEnvironment) {
+  const char* saved = std::getenv("VORN_PROFILE");
+  const std::string savedValue = saved ? saved : "";
+  setenv("VORN_PROFILE", "/x/p.ini", 1);
+  EXPECT_EQ(DefaultProfilePath(), "/x/p.ini");
+  unsetenv("VORN_PROFILE");
+  setenv("XDG_CONFIG_HOME", "/cfg", 1);
+  EXPECT_EQ(DefaultProfilePath(), "/cfg/vorn.ini");
+  if (saved) setenv("VORN_PROFILE", savedValue.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace vorn
