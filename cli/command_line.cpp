@@ -153,10 +153,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line) {
   app.add_option("--ext", exts, "File endings taken from directories (default .sql)")
       ->delimiter(',')
       ->expected(1)
+      ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->type_name("EXT");
   app.add_option("--list", line.jobLists, "A job list: white-space separated paths")
       ->expected(1)
+      ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->type_name("FILE.lis");
   app.add_option("-j,--jobs", line.jobs, "Files formatted in parallel (default: processors)")

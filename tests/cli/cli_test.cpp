@@ -213,7 +213,10 @@ TEST(Cli, DumpTokensListsRuleNumbersAndTexts) {
   folder.Write("q.sql", kBasic);
   CliRun run = folder.Run({"--dump-tokens", "q.sql"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out.substr(0, 18), "13\tselect\n24\ta\n33\t");
+  // Rule 13 for SELECT, 24 for a word, 33 for the comma; white space has a rule too.
+  EXPECT_EQ(run.out.rfind("13\tselect\n", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("\n24\ta\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\n33\t,\n"), std::string::npos) << run.out;
 }
 
 TEST(Cli, FailedWriteToStandardOutputIsAnError) {
