@@ -1,5 +1,7 @@
 #include "batch/backup_and_format.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "engine/engine.h"
@@ -19,7 +21,10 @@ int BackupAndFormat(const std::string& path) {
   // A path that already ends in "~" after a point is its own backup name:
   // deleting "the old backup" would delete the file itself.
   if (backup == path) return kBackupMoveFailed;
-  std::remove(backup.c_str());  // a failure shows up as a failed move below
+  // Only when there is one: even a failing unlink takes the folder's lock,
+  // which parallel runs in one folder then queue on.
+  struct stat st;
+  if (::lstat(backup.c_str(), &st) == 0) std::remove(backup.c_str());  // a failure shows up below
   if (std::rename(path.c_str(), backup.c_str()) != 0) return kBackupMoveFailed;
   const int result = FormatFile(backup.c_str(), path.c_str());
   if (result != kFormatDone) {

@@ -273,7 +273,16 @@ class Runner {
   // BackupAndFormat, with the previous backup kept aside until the file is
   // formatted: a failed run leaves the file and its old backup as they were.
   void InPlace() {
-    const std::string& path = job_.input.path;
+    // Through a symbolic link, the file it names is formatted (and backed up
+    // beside it); the link stays a link.
+    std::error_code ec;
+    const std::string path = fs::is_symlink(job_.input.path, ec)
+                                 ? fs::canonical(job_.input.path, ec).string()
+                                 : job_.input.path;
+    if (ec || path.empty()) {
+      Error("cannot resolve the link: " + ec.message());
+      return;
+    }
     const std::string backup = BackupName(path);
     if (backup == path) {
       Error("the file is named like a backup; not formatted");

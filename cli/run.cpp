@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "batch/backup_and_format.h"
 #include "cli/command_line.h"
 #include "cli/format_job.h"
 #include "cli/input_list.h"
@@ -114,39 +116,92 @@ fs::path FolderOf(const Input& input) {
   return ec ? fs::path(".") : abs.parent_path();
 }
 
-// Formats the jobs on `workers` threads and hands each result to emit in
-// the order of the jobs; emit returns false to stop the run. Workers stay
-// at most a few jobs ahead of emit, which bounds the temporary files.
+// A unit of work: jobs that one worker runs one after the other, in the
+// order of the run.
+using Unit = std::vector<size_t>;
+
+// Every job a unit of its own, in the order of the run.
+std::vector<Unit> SingleJobUnits(size_t count) {
+  std::vector<Unit> units;
+  for (size_t i = 0; i < count; ++i) units.push_back({i});
+  return units;
+}
+
+// In place, files that share a backup name (x.c and x.h both back up to
+// x.~) must not run at once: one would move the other's backup away while
+// it is being read. Each such group is one unit. The units start one folder
+// after the other in turn: renames and creations in one folder queue on that
+// folder's lock in the kernel, so workers that share a folder mostly wait.
+std::vector<Unit> InPlaceUnits(const std::vector<Job>& jobs) {
+  std::map<std::string, size_t> unitOf;
+  std::vector<Unit> units;
+  std::vector<std::string> folderOf;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(jobs[i].input.path, ec);
+    if (ec) real = fs::absolute(jobs[i].input.path, ec);
+    auto [it, added] = unitOf.emplace(BackupName(real.string()), units.size());
+    if (added) {
+      units.emplace_back();
+      folderOf.push_back(real.parent_path().string());
+    }
+    units[it->second].push_back(i);
+  }
+  std::map<std::string, std::vector<size_t>> byFolder;  // unit numbers
+  std::vector<std::string> folders;
+  for (size_t u = 0; u < units.size(); ++u) {
+    auto [it, added] = byFolder.try_emplace(folderOf[u]);
+    if (added) folders.push_back(folderOf[u]);
+    it->second.push_back(u);
+  }
+  std::vector<Unit> ordered;
+  ordered.reserve(units.size());
+  for (size_t round = 0; ordered.size() < units.size(); ++round)
+    for (const std::string& f : folders)
+      if (const auto& list = byFolder[f]; round < list.size()) ordered.push_back(units[list[round]]);
+  return ordered;
+}
+
+// Formats the jobs on `workers` threads, unit by unit in the given order,
+// and hands each result to emit in the order of the jobs; emit returns false
+// to stop the run. With a window, workers stay at most that many jobs ahead
+// of emit (results that hold temporary files; the units must then be single
+// jobs in the run's order); 0 means no bound.
 template <typename EmitFn>
-void RunJobs(const std::vector<Job>& jobs, const JobSettings& settings, unsigned workers,
-             EmitFn emit) {
+void RunJobs(const std::vector<Job>& jobs, const std::vector<Unit>& units,
+             const JobSettings& settings, unsigned workers, size_t window, EmitFn emit) {
   struct Slot {
     JobResult result;
     bool done = false;
   };
   std::vector<Slot> slots(jobs.size());
   std::mutex mutex;
-  std::condition_variable changed;
-  size_t next = 0, emitted = 0;
+  std::condition_variable slotDone;     // emit waits for its next slot
+  std::condition_variable windowMoved;  // workers wait for room ahead
+  size_t next = 0, emitted = 0, waitingFor = 0;
   bool stop = false;
-  const size_t window = 4 * static_cast<size_t>(workers);
+  auto hasRoom = [&] { return window == 0 || next < emitted + window; };
 
   auto work = [&] {
     for (;;) {
-      size_t i;
+      size_t u;
       {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return stop || next >= jobs.size() || next < emitted + window; });
-        if (stop || next >= jobs.size()) return;
-        i = next++;
+        windowMoved.wait(lock, [&] { return stop || next >= units.size() || hasRoom(); });
+        if (stop || next >= units.size()) return;
+        u = next++;
       }
-      JobResult r = FormatJob(jobs[i], settings);
-      {
-        std::lock_guard lock(mutex);
-        slots[i].result = std::move(r);
-        slots[i].done = true;
+      for (size_t i : units[u]) {
+        JobResult r = FormatJob(jobs[i], settings);
+        bool wake;
+        {
+          std::lock_guard lock(mutex);
+          slots[i].result = std::move(r);
+          slots[i].done = true;
+          wake = i == waitingFor;
+        }
+        if (wake) slotDone.notify_one();
       }
-      changed.notify_all();
     }
   };
   std::vector<std::thread> threads;
@@ -155,7 +210,8 @@ void RunJobs(const std::vector<Job>& jobs, const JobSettings& settings, unsigned
   for (size_t i = 0; i < jobs.size(); ++i) {
     {
       std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return slots[i].done; });
+      waitingFor = i;
+      slotDone.wait(lock, [&] { return slots[i].done; });
     }
     bool goOn = emit(i, slots[i].result);
     slots[i].result = JobResult{};  // its temporary files go now
@@ -164,7 +220,7 @@ void RunJobs(const std::vector<Job>& jobs, const JobSettings& settings, unsigned
       emitted = i + 1;
       if (!goOn) stop = true;
     }
-    changed.notify_all();
+    if (window != 0 || !goOn) windowMoved.notify_all();
     if (!goOn) break;
   }
   for (std::thread& t : threads) t.join();
@@ -236,7 +292,12 @@ int RunVornFormat(int argc, char** argv) {
   workers = static_cast<unsigned>(std::min<size_t>(workers, jobs.size()));
 
   Reporter reporter(line, jobs.size());
-  RunJobs(jobs, settings, workers, [&](size_t i, const JobResult& r) {
+  // Only results for standard output hold files until they are written.
+  const size_t window =
+      settings.mode == Mode::kStandardOutput ? 16 * static_cast<size_t>(workers) : 0;
+  const std::vector<Unit> units =
+      settings.mode == Mode::kInPlace ? InPlaceUnits(jobs) : SingleJobUnits(jobs.size());
+  RunJobs(jobs, units, settings, workers, window, [&](size_t i, const JobResult& r) {
     for (const Message& m : r.messages) reporter.Show(m);
     status = std::max(status, r.status);
     reporter.Done(i + 1);

@@ -84,6 +84,9 @@ const CliCase kCases[] = {
      {{"q.sql", kBasicOut}, {"q.sq~", kBasic}, {"plain", kBasicOut}, {"plain.~", kBasic}}},
     {"InPlaceWithoutBackup", {"--no-config", "-i", "--no-backup", "q.sql"}, {{"q.sql", kBasic}}, "",
      "", "", 0, {{"q.sql", kBasicOut}, {"q.sq~", std::nullopt}}},
+    {"FilesSharingABackupNameInTurn", {"--no-config", "-i", "-j", "2", "x.c", "x.h"},
+     {{"x.c", kBasic}, {"x.h", kStray}}, "", "", "x.h: Unbalanced parenthesis\n", 0,
+     {{"x.c", kBasicOut}, {"x.h", kStrayOut}, {"x.~", kStray}}},
     {"NamedLikeABackupIsNotTouched", {"--no-config", "-i", "q.sq~"}, {{"q.sq~", kBasic}}, "", "",
      "q.sq~: the file is named like a backup; not formatted\n", 2, {{"q.sq~", kBasic}}},
 
