@@ -1,5 +1,6 @@
 // DumpTokens: the token stream of an input in SQL, one line per token.
 #include <cstdio>
+#include <memory>
 
 #include "engine/rules.h"
 #include "engine/scanner.h"
@@ -8,35 +9,56 @@ namespace vorn {
 
 namespace {
 
-thread_local FILE* dumpOutput = nullptr;
+// Lines are gathered in one block per call and written when it fills.
+struct DumpBuffer {
+  static constexpr size_t kSize = 1 << 16;
+  // The longest line piece written without a check: one escaped byte.
+  static constexpr size_t kMaxPiece = 4;
+  FILE* out = nullptr;
+  std::unique_ptr<char[]> chars{new char[kSize]};
+  size_t used = 0;
 
-// Writes "rule<TAB>text\n" with the text's control and non-ASCII bytes
-// escaped, through a small buffer so that long tokens need no allocation.
-void WriteTokenLine(FILE* out, int rule, const char* text, int length) {
+  void Flush() {
+    std::fwrite(chars.get(), 1, used, out);
+    used = 0;
+  }
+  void Reserve(size_t n) {
+    if (used + n > kSize) Flush();
+  }
+};
+
+thread_local DumpBuffer* dump = nullptr;
+
+// "rule<TAB>text\n", the text's backslashes, line ends, tabs and the bytes
+// outside 0x20-0x7E escaped.
+void WriteTokenLine(DumpBuffer& b, int rule, const char* text, int length) {
   static constexpr char kHex[] = "0123456789abcdef";
-  char line[1024];
-  int used = std::snprintf(line, sizeof line, "%d\t", rule);
+  b.Reserve(4);
+  char* p = b.chars.get() + b.used;
+  if (rule >= 10) *p++ = static_cast<char>('0' + rule / 10);
+  *p++ = static_cast<char>('0' + rule % 10);
+  *p++ = '\t';
+  b.used = static_cast<size_t>(p - b.chars.get());
   for (int i = 0; i < length; ++i) {
-    if (used > static_cast<int>(sizeof line) - 8) {
-      std::fwrite(line, 1, static_cast<size_t>(used), out);
-      used = 0;
-    }
+    b.Reserve(DumpBuffer::kMaxPiece);
+    char* q = b.chars.get() + b.used;
     unsigned char c = static_cast<unsigned char>(text[i]);
     char escape = c == '\\' ? '\\' : c == '\n' ? 'n' : c == '\r' ? 'r' : c == '\t' ? 't' : 0;
     if (escape) {
-      line[used++] = '\\';
-      line[used++] = escape;
+      *q++ = '\\';
+      *q++ = escape;
     } else if (c < 0x20 || c > 0x7E) {
-      line[used++] = '\\';
-      line[used++] = 'x';
-      line[used++] = kHex[c >> 4];
-      line[used++] = kHex[c & 15];
+      *q++ = '\\';
+      *q++ = 'x';
+      *q++ = kHex[c >> 4];
+      *q++ = kHex[c & 15];
     } else {
-      line[used++] = static_cast<char>(c);
+      *q++ = static_cast<char>(c);
     }
+    b.used = static_cast<size_t>(q - b.chars.get());
   }
-  line[used++] = '\n';
-  std::fwrite(line, 1, static_cast<size_t>(used), out);
+  b.Reserve(1);
+  b.chars[b.used++] = '\n';
 }
 
 int DumpAction(int actionNumber) {
@@ -45,7 +67,7 @@ int DumpAction(int actionNumber) {
       IsRejectedAliasedItem(scan::tokenText, scan::tokenLength)) {
     return scan::kReject;
   }
-  WriteTokenLine(dumpOutput, actionNumber, scan::tokenText, scan::tokenLength);
+  WriteTokenLine(*dump, actionNumber, scan::tokenText, scan::tokenLength);
   return scan::kContinue;
 }
 
@@ -54,12 +76,15 @@ int DumpAction(int actionNumber) {
 int DumpTokens(ScanInput& input, FILE* out) {
   ScanInput* savedInput = scan::scanInput;
   int savedCondition = scan::CurrentStartCondition();
-  FILE* savedOutput = dumpOutput;
-  dumpOutput = out;
+  DumpBuffer buffer;
+  buffer.out = out;
+  DumpBuffer* savedDump = dump;
+  dump = &buffer;
   scan::RestartScanner(&input);
   scan::SetStartCondition(SQL);
   int result = scan::RunScanner(DumpAction);
-  dumpOutput = savedOutput;
+  buffer.Flush();
+  dump = savedDump;
   scan::SetStartCondition(savedCondition);
   scan::scanInput = savedInput;
   return result;

@@ -360,10 +360,11 @@ std::vector<int> EquivalentStates(const RawDfa& dfa, int& blockCount) {
   size_t n = dfa.next.size();
   std::vector<int> block(n);
   {
-    std::map<std::vector<uint8_t>, int> byAccepts;
+    std::map<std::vector<int>, int> byAccepts;
     for (size_t s = 0; s < n; ++s) {
+      std::vector<int> key(dfa.accepts[s].begin(), dfa.accepts[s].end());
       auto [it, inserted] =
-          byAccepts.emplace(dfa.accepts[s], static_cast<int>(byAccepts.size()));
+          byAccepts.emplace(std::move(key), static_cast<int>(byAccepts.size()));
       block[s] = it->second;
     }
     blockCount = static_cast<int>(byAccepts.size());
@@ -459,7 +460,11 @@ Automaton CompileRules(std::span<const ScanRule> rules,
 
   Automaton a;
   a.classCount = classCount;
+  while ((1 << a.rowShift) < classCount) ++a.rowShift;
   a.stateCount = static_cast<int>(order.size());
+  if ((a.stateCount << a.rowShift) >= kEndOfBufferTarget) {
+    throw PatternError("automaton too large for 16-bit row offsets");
+  }
   a.firstStopState = firstStop;
   a.jamState = static_cast<uint16_t>(number[jamBlock]);
   for (int b = 0; b < 256; ++b) a.byteClass[b] = static_cast<uint8_t>(cls[b]);
@@ -468,14 +473,14 @@ Automaton CompileRules(std::span<const ScanRule> rules,
   for (int c = 0; c < kStartConditionCount; ++c) {
     a.startState[c] = static_cast<uint16_t>(number[block[raw.start[c]]]);
   }
-  a.next.assign(static_cast<size_t>(a.stateCount) * classCount, 0);
+  a.next.assign(static_cast<size_t>(a.stateCount) << a.rowShift, a.Row(a.jamState));
   a.acceptBegin.push_back(0);
   for (int s = 0; s < a.stateCount; ++s) {
     int rawState = representative[order[s]];
-    uint16_t* row = &a.next[static_cast<size_t>(s) * classCount];
+    uint16_t* row = &a.next[a.Row(s)];
     row[kEndOfBufferClass] = kEndOfBufferTarget;
     for (int k = 1; k < classCount; ++k) {
-      row[k] = static_cast<uint16_t>(number[block[raw.next[rawState][k]]]);
+      row[k] = a.Row(number[block[raw.next[rawState][k]]]);
     }
     for (uint8_t rule : raw.accepts[rawState]) a.acceptList.push_back(rule);
     a.acceptBegin.push_back(static_cast<uint16_t>(a.acceptList.size()));

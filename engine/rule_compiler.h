@@ -4,8 +4,11 @@
 // the subset construction gives one deterministic state per set of pattern
 // positions, and equivalent states are merged.
 //
-// The result is a dense next-state table over character classes. Class 0 is
-// the end-of-buffer class: byte 0 maps to it, and every state leads on it to
+// The result is a dense next-state table over character classes, one row of
+// 2^rowShift entries per state. An entry holds the row offset of the target
+// state (its number shifted left by rowShift), so the matching loop steps
+// from row to row with one load and one add per character. Class 0 is the
+// end-of-buffer class: byte 0 maps to it, and every state leads on it to
 // kEndOfBufferTarget, so the matching loop sees the buffer's end marks without
 // a test of its own; a NUL byte that belongs to the input is then taken on
 // nulClass, the class of the stray characters.
@@ -26,6 +29,7 @@ inline constexpr int kEndOfBufferClass = 0;
 
 struct Automaton {
   int classCount = 0;  // the end-of-buffer class included
+  int rowShift = 0;    // 2^rowShift >= classCount entries per row
   int stateCount = 0;
   // States numbered firstStopState and above have no transition that leads
   // anywhere (the jam state among them): a match stops once it reaches one.
@@ -34,12 +38,16 @@ struct Automaton {
   uint8_t nulClass = 0;    // class of a NUL byte read from the input
   std::array<uint8_t, 256> byteClass{};
   std::array<uint16_t, kStartConditionCount> startState{};
-  std::vector<uint16_t> next;         // stateCount x classCount
+  std::vector<uint16_t> next;         // rows of target row offsets
   std::vector<uint16_t> acceptBegin;  // stateCount + 1 entries
   std::vector<uint8_t> acceptList;    // per state its rules, ascending
 
-  uint16_t Next(int state, int cls) const {
-    return next[static_cast<size_t>(state) * classCount + cls];
+  uint16_t Row(int state) const { return static_cast<uint16_t>(state << rowShift); }
+  int StateOfRow(uint16_t row) const { return row >> rowShift; }
+  // The state reached from state on class cls, or kEndOfBufferTarget.
+  int Next(int state, int cls) const {
+    uint16_t to = next[Row(state) + cls];
+    return to == kEndOfBufferTarget ? to : StateOfRow(to);
   }
 };
 

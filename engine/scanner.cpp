@@ -117,18 +117,20 @@ BufferEnd Refill(ScannerState& s, int& start, int& pos, int& failure) {
 }
 
 // The automaton met a NUL byte at pos: the end mark, or a NUL of the input.
+// row is the current state's row; the stack holds rows too.
 BufferEnd EndOfBuffer(ScannerState& s, const Automaton& dfa, int& start,
-                      int& pos, uint16_t*& sp, int& state, int& failure) {
+                      int& pos, uint16_t*& sp, int& row, int& failure) {
   if (s.status == BufferStatus::kNew) s.status = BufferStatus::kNormal;
   if (pos < s.heldCount) {
     // A NUL of the input is a stray character; when it cannot continue the
     // match it is left for the next one.
-    uint16_t to = dfa.Next(state, dfa.nulClass);
-    if (to == dfa.jamState) return BufferEnd::kMatchEnds;
+    uint16_t to = dfa.next[row + dfa.nulClass];
+    if (to == dfa.Row(dfa.jamState)) return BufferEnd::kMatchEnds;
     *++sp = to;
     ++pos;
-    state = to;
-    return to >= dfa.firstStopState ? BufferEnd::kMatchEnds : BufferEnd::kGoOn;
+    row = to;
+    return to >= dfa.Row(dfa.firstStopState) ? BufferEnd::kMatchEnds
+                                             : BufferEnd::kGoOn;
   }
   if (pos > s.heldCount + 1) {
     failure = Fail(s, kScannerInternalError,
@@ -176,8 +178,7 @@ int RunScanner(Action action) {
   }
   const uint16_t* next = dfa.next.data();
   const uint8_t* byteClass = dfa.byteClass.data();
-  const int stride = dfa.classCount;
-  const int firstStop = dfa.firstStopState;
+  const int firstStopRow = dfa.Row(dfa.firstStopState);
   char* const chars = s.chars.get();
   uint16_t* const stack = s.stateStack.get();
 
@@ -185,31 +186,30 @@ int RunScanner(Action action) {
     int start = s.scanPos;
     chars[start] = s.heldChar;
     int pos = start;
-    int state = dfa.startState[s.startCondition];
+    int row = dfa.Row(dfa.startState[s.startCondition]);
     uint16_t* sp = stack;
-    *sp = static_cast<uint16_t>(state);
+    *sp = static_cast<uint16_t>(row);
 
     // Consume characters up to the first state that leads nowhere. The end
     // marks (and NUL bytes of the input) lead to kEndOfBufferTarget.
     BufferEnd end = BufferEnd::kMatchEnds;
     for (;;) {
-      uint16_t to = next[state * stride +
-                         byteClass[static_cast<unsigned char>(chars[pos])]];
-      if (to >= firstStop) {
+      uint16_t to = next[row + byteClass[static_cast<unsigned char>(chars[pos])]];
+      if (to >= firstStopRow) {
         if (to != kEndOfBufferTarget) {
           *++sp = to;
           ++pos;
           break;
         }
         int failure = 0;
-        end = EndOfBuffer(s, dfa, start, pos, sp, state, failure);
+        end = EndOfBuffer(s, dfa, start, pos, sp, row, failure);
         if (end == BufferEnd::kGoOn) continue;
         if (end == BufferEnd::kFailed) return failure;
         break;
       }
       *++sp = to;
       ++pos;
-      state = to;
+      row = to;
     }
 
     if (end == BufferEnd::kInputEnds) {
@@ -223,16 +223,17 @@ int RunScanner(Action action) {
     // Find the rule: the longest accepted prefix, within it the lowest rule
     // number. A rejection resumes here with the next rule of the same state,
     // then with shorter prefixes.
-    int cursor = dfa.acceptBegin[*sp];
+    const uint16_t* acceptBegin = dfa.acceptBegin.data();
+    int cursor = acceptBegin[dfa.StateOfRow(*sp)];
     for (;;) {
-      while (cursor >= dfa.acceptBegin[*sp + 1]) {
+      while (cursor >= acceptBegin[dfa.StateOfRow(*sp) + 1]) {
         if (sp == stack) {
           return Fail(s, kScannerInternalError,
                       "fatal flex scanner internal error--no action found");
         }
         --sp;
         --pos;
-        cursor = dfa.acceptBegin[*sp];
+        cursor = acceptBegin[dfa.StateOfRow(*sp)];
       }
       int rule = dfa.acceptList[cursor];
       tokenText = chars + start;

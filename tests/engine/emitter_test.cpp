@@ -93,6 +93,8 @@ struct TextCase {
   std::string expected;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
 class TextRoutineTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TextRoutineTest, RewritesInPlace) {

@@ -50,6 +50,8 @@ struct ClassifyCase {
   const char* status;  // the first status text
 };
 
+void PrintTo(const ClassifyCase& c, std::ostream* os) { *os << '"' << c.input << '"'; }
+
 class ClassificationTest : public ::testing::TestWithParam<ClassifyCase> {};
 
 TEST_P(ClassificationTest, TellsPureEmbeddedAndNone) {
@@ -127,6 +129,16 @@ TEST(FormatFileTest, CrLfInputComesBackCrLf) {
   // A first line break that is a plain LF: every byte passes as it is.
   const FormatRun lf = Format("int x;\nEXEC SQL commit;\r\n/* \r */\n");
   EXPECT_TRUE(SameText("int x;\nEXEC SQL \nCOMMIT    ; \n\r\n/* \r */\n", lf.output));
+}
+
+TEST(FormatFileTest, CallerNamesTheLineEnds) {
+  lineEnds = LineEnds::kCrLf;
+  const FormatRun crlf = Format("select a from t;");
+  lineEnds = LineEnds::kLf;
+  const FormatRun lf = Format("select a\r\nfrom t;\r\n");
+  lineEnds = LineEnds::kFromInput;
+  EXPECT_TRUE(SameText("SELECT    a \r\nFROM      t; \r\n \r\n", crlf.output));
+  EXPECT_TRUE(SameText("SELECT    a \nFROM      t; \n \n", lf.output));
 }
 
 TEST(FormatFileTest, StrayBytesAndNulAreKept) {

@@ -166,6 +166,8 @@ const LayoutCase kLayoutCases[] = {
      {kPure}},
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
 class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(LayoutTest, FormatsByteForByte) {

@@ -1,0 +1,92 @@
+// Scanner throughput: tokens cut from the corpus named by VORN_BENCH_CORPUS
+// (bench/make-corpus.sh) and from a generated text in memory, in SQL with
+// rule 23's rejection test as the layout actions use it; and the cost of
+// compiling the rule table.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/rule_compiler.h"
+#include "engine/rules.h"
+#include "engine/scanner.h"
+#include "tests/engine/test_inputs.h"
+
+namespace {
+
+thread_local int64_t tokenCount = 0;
+
+int CountToken(int action) {
+  if (action >= vorn::scan::kEndOfInputAction) return 0;
+  if (action == vorn::kRuleAliasedItem &&
+      vorn::IsRejectedAliasedItem(vorn::scan::tokenText, vorn::scan::tokenLength)) {
+    return vorn::scan::kReject;
+  }
+  ++tokenCount;
+  return vorn::scan::kContinue;
+}
+
+int64_t CountTokens(vorn::ScanInput& input) {
+  tokenCount = 0;
+  vorn::scan::RestartScanner(&input);
+  vorn::scan::SetStartCondition(vorn::SQL);
+  int result = vorn::scan::RunScanner(CountToken);
+  return result == 0 ? tokenCount : -1;
+}
+
+void BM_ScanCorpus(benchmark::State& state) {
+  const char* corpus = std::getenv("VORN_BENCH_CORPUS");
+  if (!corpus || !std::filesystem::exists(corpus)) {
+    state.SkipWithError("set VORN_BENCH_CORPUS to a corpus file (bench/make-corpus.sh)");
+    return;
+  }
+  const auto bytes = std::filesystem::file_size(corpus);
+  int64_t tokens = 0;
+  for (auto _ : state) {
+    FILE* file = std::fopen(corpus, "rb");
+    vorn::FileScanInput input(file, false);
+    tokens = CountTokens(input);
+    std::fclose(file);
+    benchmark::DoNotOptimize(tokens);
+  }
+  state.counters["tokens"] = static_cast<double>(tokens);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_ScanCorpus)->Unit(benchmark::kMillisecond);
+
+std::string GeneratedSql() {
+  std::string text;
+  for (int i = 0; text.size() < (8u << 20); ++i) {
+    text += "SELECT DISTINCT o.id, c.name customer" + std::to_string(i) +
+            ", sum(l.qty * l.price) total FROM orders o, customers c, lines l\n"
+            "WHERE o.cust = c.id AND l.ord = o.id(+) AND o.placed >= :since\n"
+            "  AND c.name NOT LIKE 'test%' /* skip test accounts */\n"
+            "GROUP BY o.id, c.name HAVING count(*) > 1.5e3 ORDER BY 3 DESC;\n";
+  }
+  return text;
+}
+
+void BM_ScanGenerated(benchmark::State& state) {
+  static const std::string text = GeneratedSql();
+  int64_t tokens = 0;
+  for (auto _ : state) {
+    vorn::testing::StringScanInput input(text);
+    tokens = CountTokens(input);
+    benchmark::DoNotOptimize(tokens);
+  }
+  state.counters["tokens"] = static_cast<double>(tokens);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ScanGenerated)->Unit(benchmark::kMillisecond);
+
+void BM_CompileRules(benchmark::State& state) {
+  for (auto _ : state) {
+    vorn::Automaton automaton = vorn::CompileRules(vorn::ScanRules(), vorn::PatternMacros());
+    benchmark::DoNotOptimize(automaton.stateCount);
+  }
+}
+BENCHMARK(BM_CompileRules)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,88 @@
+// The rule table and its automaton: rejection test, single-character cover,
+// and the compiler's handling of the notation.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/rule_compiler.h"
+#include "engine/rules.h"
+#include "engine/scanner.h"
+
+namespace vorn {
+namespace {
+
+TEST(RuleTableTest, RejectionComparesTheFirstWordIgnoringCase) {
+  struct Case {
+    const char* text;
+    bool rejected;
+  } cases[] = {
+      {"select a,", true},      {"SeLeCt a,", true},   {"ORDER BY,", true},
+      {"group\t\nby ,", true},  {"of x,", true},        {"union all,", true},
+      {"selectx a,", false},    {"sel a,", false},      {"a select,", false},
+      {"like x,", false},       {"as1 b,", false},      {"_as b,", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsRejectedAliasedItem(c.text, static_cast<int>(std::strlen(c.text))),
+              c.rejected)
+        << c.text;
+  }
+  // The length bounds the word: "as" of "ASC x," is no whole word.
+  EXPECT_TRUE(IsRejectedAliasedItem("AS", 2));
+  EXPECT_FALSE(IsRejectedAliasedItem("ASC x,", 6));
+}
+
+TEST(RuleTableTest, EveryConditionMatchesEverySingleByte) {
+  // What keeps the matching loop from running out of rules: from each start
+  // state every byte, NUL included, leads to a state that accepts a rule of
+  // the condition (or rule 38).
+  const Automaton& a = ScannerAutomaton();
+  const auto rules = ScanRules();
+  for (int condition = 0; condition < kStartConditionCount; ++condition) {
+    for (int byte = 0; byte < 256; ++byte) {
+      int cls = byte == 0 ? a.nulClass : a.byteClass[byte];
+      int to = a.Next(a.startState[condition], cls);
+      ASSERT_LT(a.acceptBegin[to], a.acceptBegin[to + 1]) << condition << " " << byte;
+      int rule = a.acceptList[a.acceptBegin[to]];
+      int ruleCondition = rules[rule - 1].condition;
+      EXPECT_TRUE(ruleCondition == condition || ruleCondition == kAllConditions)
+          << "condition " << condition << " byte " << byte << " rule " << rule;
+    }
+  }
+}
+
+TEST(RuleTableTest, CompilerFoldsLettersAndPrefersLowerNumbers) {
+  const ScanRule rules[] = {
+      {1, "Word", 0, "'ab' | [x-z]+"},
+      {2, "Name", 0, "LETTER+"},
+      {3, "Other", 0, "[^a-z]"},
+  };
+  const PatternMacro macros[] = {{"LETTER", "[a-z]"}};
+  Automaton a = CompileRules(rules, macros);
+  auto run = [&](const char* text) {
+    int state = a.startState[0];
+    for (const char* p = text; *p; ++p) {
+      state = a.Next(state, a.byteClass[static_cast<unsigned char>(*p)]);
+    }
+    std::string accepted;
+    for (int i = a.acceptBegin[state]; i < a.acceptBegin[state + 1]; ++i) {
+      accepted += std::to_string(a.acceptList[i]);
+    }
+    return accepted;
+  };
+  EXPECT_EQ(run("AB"), "12");
+  EXPECT_EQ(run("aBc"), "2");
+  EXPECT_EQ(run("XyZ"), "12");
+  EXPECT_EQ(run("@"), "3");
+  EXPECT_EQ(run("A"), "2");  // [^a-z] excludes the capitals too
+  EXPECT_EQ(run("a@"), "");
+  EXPECT_EQ(a.Next(a.startState[0], kEndOfBufferClass), kEndOfBufferTarget);
+
+  const ScanRule bad[] = {{1, "Bad", 0, "'a' NOPE"}};
+  EXPECT_THROW(CompileRules(bad, macros), PatternError);
+  const ScanRule unclosed[] = {{1, "Bad", 0, "( 'a'"}};
+  EXPECT_THROW(CompileRules(unclosed, macros), PatternError);
+}
+
+}  // namespace
+}  // namespace vorn
