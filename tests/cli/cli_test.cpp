@@ -84,9 +84,14 @@ const CliCase kCases[] = {
      {{"q.sql", kBasicOut}, {"q.sq~", kBasic}, {"plain", kBasicOut}, {"plain.~", kBasic}}},
     {"InPlaceWithoutBackup", {"--no-config", "-i", "--no-backup", "q.sql"}, {{"q.sql", kBasic}}, "",
      "", "", 0, {{"q.sql", kBasicOut}, {"q.sq~", std::nullopt}}},
-    {"FilesSharingABackupNameInTurn", {"--no-config", "-i", "-j", "2", "x.c", "x.h"},
-     {{"x.c", kBasic}, {"x.h", kStray}}, "", "", "x.h: Unbalanced parenthesis\n", 0,
-     {{"x.c", kBasicOut}, {"x.h", kStrayOut}, {"x.~", kStray}}},
+    // All back up to x.~: formatted one after the other, the last one's text stays.
+    {"FilesSharingABackupNameInTurn",
+     {"--no-config", "-i", "-j", "6", "x.a", "x.b", "x.c", "x.d", "x.e", "x.h"},
+     {{"x.a", kBasic}, {"x.b", kBasic}, {"x.c", kBasic}, {"x.d", kBasic}, {"x.e", kBasic},
+      {"x.h", kStray}},
+     "", "", "x.h: Unbalanced parenthesis\n", 0,
+     {{"x.a", kBasicOut}, {"x.b", kBasicOut}, {"x.c", kBasicOut}, {"x.d", kBasicOut},
+      {"x.e", kBasicOut}, {"x.h", kStrayOut}, {"x.~", kStray}}},
     {"NamedLikeABackupIsNotTouched", {"--no-config", "-i", "q.sq~"}, {{"q.sq~", kBasic}}, "", "",
      "q.sq~: the file is named like a backup; not formatted\n", 2, {{"q.sq~", kBasic}}},
 
@@ -266,6 +271,40 @@ TEST(Cli, JobsGiveTheSameResultAsOne) {
       EXPECT_EQ(four.Read(backup), one.Read(backup)) << mode << " " << backup;
     }
   }
+}
+
+}  // namespace
+}  // namespace vorn::testing
+
+namespace vorn::testing {
+namespace {
+
+// Interrupted while it reads standard input (a pipe that stays open): the
+// temporary file it was filling goes with it.
+TEST(Cli, TemporaryFilesGoWhenInterrupted) {
+  CliFolder folder;
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const std::string tmp = (folder.root() / "tmp").string();
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[0], 0);
+    close(pipeFds[1]);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    setenv("VORN_PROFILE", (folder.root() / "none.ini").c_str(), 1);
+    execl(VORN_FORMAT_EXE, VORN_FORMAT_EXE, "--no-config", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeFds[0]);
+  ASSERT_EQ(write(pipeFds[1], "select a ", 9), 9);
+  for (int i = 0; i < 500 && folder.TempFilesLeft() == 0; ++i) usleep(10000);
+  EXPECT_EQ(folder.TempFilesLeft(), 1u);
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(pipeFds[1]);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(folder.TempFilesLeft(), 0u);
 }
 
 }  // namespace
