@@ -236,13 +236,14 @@ TEST(Cli, FailedWriteToStandardOutputIsAnError) {
   EXPECT_EQ(folder.TempFilesLeft(), 0u);
 }
 
-// Many files, some failing: four jobs give the bytes, messages and status of one.
+// Many files in three folders, some failing: four jobs give the bytes,
+// messages and status of one (in place, they start folder by folder).
 TEST(Cli, JobsGiveTheSameResultAsOne) {
   const std::string kinds[] = {kBasic, kStray, kWords, kOverflow, "select a from t;\n"};
   auto fill = [&](CliFolder& f) {
     std::vector<std::string> names;
     for (int i = 0; i < 60; ++i) {
-      std::string name = "f" + std::to_string(i) + ".sql";
+      std::string name = "d" + std::to_string(i % 3) + "/f" + std::to_string(i) + ".sql";
       f.Write(name, kinds[i % 5] + std::string(static_cast<size_t>(i % 3), '\n'));
       names.push_back(name);
     }
