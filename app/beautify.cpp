@@ -8,6 +8,14 @@ namespace vorn {
 
 namespace {
 
+// The document's line ends, by its first line break: the engine writes them
+// also for a selection that holds no line break of its own.
+LineEnds DocumentLineEnds(const std::string& text) {
+  const size_t lf = text.find('\n');
+  if (lf == std::string::npos) return LineEnds::kFromInput;
+  return lf > 0 && text[lf - 1] == '\r' ? LineEnds::kCrLf : LineEnds::kLf;
+}
+
 // Step 9 of every Beautify: both files go and startIndent comes back.
 class BeautifyCleanup {
  public:
@@ -15,6 +23,7 @@ class BeautifyCleanup {
   ~BeautifyCleanup() {
     RemoveTempFiles();
     formatOptions.startIndent = startIndent_;
+    lineEnds = LineEnds::kFromInput;
   }
   BeautifyCleanup(const BeautifyCleanup&) = delete;
   BeautifyCleanup& operator=(const BeautifyCleanup&) = delete;
@@ -55,6 +64,7 @@ BeautifyResult BeautifyText(const std::string& text, long selStart, long selEnd)
     result.failure = BeautifyFailure::kWriteInput;
     return result;
   }
+  lineEnds = DocumentLineEnds(text);
   result.engineResult = FormatFile(tempInputPath.c_str(), tempOutputPath.c_str());
   if (result.engineResult != 0) {
     // The engine resets the column only after a run that opened both files.

@@ -30,6 +30,7 @@ class BeautifyTest : public QObject {
  private slots:
   void ctrlBFormatsTheWholeText();
   void selectionIsFormattedAtItsColumn();
+  void selectionKeepsTheDocumentLineEnds();
   void textWithoutSqlStaysAsItIs();
   void failuresLeaveNoTemporaryFile_data();
   void failuresLeaveNoTemporaryFile();
@@ -86,6 +87,25 @@ void BeautifyTest::selectionIsFormattedAtItsColumn() {
                            " \n" + pad + "SELECT    b \n" + pad + "FROM      u; \n \n")));
   QCOMPARE(formatOptions.startIndent, 3);
   QVERIFY(fx.tempFiles().isEmpty());
+}
+
+void BeautifyTest::selectionKeepsTheDocumentLineEnds() {
+  AppFixture fx;
+  CVornView* view = fx.view();
+  // The selection holds no line break; the document's are CR LF.
+  const std::string head = Crlf("-- one\n");
+  const std::string text = head + "select a from t;" + Crlf("\n-- two\n");
+  view->SetText(text);
+  view->SetSel(long(head.size()), long(head.size() + 16));
+  QVERIFY(view->OnBeautify());
+  QCOMPARE(B(view->GetText()), B(head + Crlf("SELECT    a \nFROM      t; \n \n\n-- two\n")));
+
+  // An LF document gets LF.
+  const std::string lfText = "-- one\nselect a from t;";
+  view->SetText(lfText);
+  view->SetSel(7, long(lfText.size()));
+  QVERIFY(view->OnBeautify());
+  QCOMPARE(B(view->GetText()), B(std::string("-- one\nSELECT    a \nFROM      t; \n \n")));
 }
 
 void BeautifyTest::textWithoutSqlStaysAsItIs() {

@@ -60,7 +60,9 @@ TEST_P(ClassificationTest, TellsPureEmbeddedAndNone) {
   EXPECT_EQ(run.result, c.result) << c.input;
   ASSERT_FALSE(run.status.empty()) << c.input;
   EXPECT_EQ(run.status.front(), c.status) << c.input;
-  if (c.result == kNoSqlFound) EXPECT_EQ(run.output, "") << c.input;
+  if (c.result == kNoSqlFound) {
+    EXPECT_EQ(run.output, "") << c.input;
+  }
 }
 
 const char* const kPure = "Treat the text as pure SQL\n";
