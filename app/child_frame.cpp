@@ -8,11 +8,22 @@ namespace vorn {
 
 ChildFrame::ChildFrame(CVornDoc* doc, QWidget* parent) : QMdiSubWindow(parent), doc_(doc) {
   setAttribute(Qt::WA_DeleteOnClose);
-  doc->setParent(this);  // the document goes with its one window
+  connect(doc, &CVornDoc::titleChanged, this, &ChildFrame::OnUpdateFrameTitle);
+}
+
+void ChildFrame::SetWindowNumber(int number) {
+  windowNumber_ = number;
+  OnUpdateFrameTitle();
+}
+
+void ChildFrame::OnUpdateFrameTitle() {
+  setWindowTitle(windowNumber_ ? doc_->title() + QStringLiteral(":%1").arg(windowNumber_)
+                               : doc_->title());
 }
 
 void ChildFrame::closeEvent(QCloseEvent* event) {
-  if (!doc_->SaveModified()) {
+  // Only the document's last window asks.
+  if (!doc_->closing() && doc_->views().size() <= 1 && !doc_->SaveModified()) {
     event->ignore();
     return;
   }

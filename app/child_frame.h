@@ -1,5 +1,6 @@
 // The plain MDI child window of a document: asks to save a modified document
-// before it closes.
+// before its last window closes. Titled with the document's title, followed by
+// ":n" while the document has more than one window.
 #pragma once
 
 #include <QMdiSubWindow>
@@ -14,12 +15,15 @@ class ChildFrame : public QMdiSubWindow {
  public:
   ChildFrame(CVornDoc* doc, QWidget* parent = nullptr);
   CVornDoc* document() const { return doc_; }
+  void SetWindowNumber(int number);
+  void OnUpdateFrameTitle();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   CVornDoc* doc_;
+  int windowNumber_ = 0;
 };
 
 }  // namespace vorn

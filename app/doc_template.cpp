@@ -33,10 +33,20 @@ QStringList DocTemplate::FileFilters() const {
 
 CVornDoc* DocTemplate::CreateDocument(QMdiArea* mdi) {
   auto* doc = new CVornDoc(this);
+  CreateNewFrame(doc, mdi);
+  return doc;
+}
+
+ChildFrame* DocTemplate::CreateNewFrame(CVornDoc* doc, QMdiArea* mdi) {
   auto* frame = new ChildFrame(doc);
   auto* view = new CVornView(doc);
-  doc->AttachView(view);
+  if (CVornView* first = doc->view()) {
+    doc->SetReplacingText(true);  // showing the text is no edit
+    view->ShareText(*first);
+    doc->SetReplacingText(false);
+  }
   frame->setWidget(view);
+  doc->AttachView(view);
   frame->setWindowIcon(QIcon(QString::fromLatin1(res::kAppIconPath)));
   if (mdi) {
     mdi->addSubWindow(frame);
@@ -44,9 +54,8 @@ CVornDoc* DocTemplate::CreateDocument(QMdiArea* mdi) {
     QSize area = mdi->isVisible() ? mdi->viewport()->size() : mdi->window()->size();
     frame->resize(area * 3 / 4);
   }
-  QObject::connect(doc, &CVornDoc::titleChanged, frame,
-                   [frame, doc] { frame->setWindowTitle(doc->title()); });
-  return doc;
+  frame->OnUpdateFrameTitle();
+  return frame;
 }
 
 }  // namespace vorn

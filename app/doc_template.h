@@ -8,6 +8,7 @@ class QMdiArea;
 
 namespace vorn {
 
+class ChildFrame;
 class CVornDoc;
 
 class DocTemplate {
@@ -28,6 +29,9 @@ class DocTemplate {
   // A new document with its view in a child window of mdi; titled "Sql<n>"
   // from a running number when untitled.
   CVornDoc* CreateDocument(QMdiArea* mdi);
+  // One more child window with a view of doc (New Window); the new view shows
+  // the text of the document's first view. Not shown yet.
+  ChildFrame* CreateNewFrame(CVornDoc* doc, QMdiArea* mdi);
   QString NextUntitledTitle();
 
   // "sqltext  (*.txt)" and "All Files (*.*)" for the file dialogs.

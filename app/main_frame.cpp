@@ -18,6 +18,7 @@
 #include <QWhatsThis>
 
 #include "app/child_frame.h"
+#include "app/doc_template.h"
 #include "app/vorn_app.h"
 #include "app/vorn_doc.h"
 #include "app/vorn_view.h"
@@ -57,6 +58,8 @@ CMainFrame::CMainFrame() {
          [this] { m_wndStatusBar->setVisible(!m_wndStatusBar->isVisible()); },
          [this](CmdState& s) { s.check = m_wndStatusBar && m_wndStatusBar->isVisible(); });
   auto hasChildren = [this](CmdState& s) { s.enabled = !mdi_->subWindowList().isEmpty(); };
+  map.On(ID_WINDOW_NEW, [this] { OnWindowNew(); },
+         [this](CmdState& s) { s.enabled = ActiveDocument() != nullptr; });
   map.On(ID_WINDOW_CASCADE, [this] { mdi_->cascadeSubWindows(); }, hasChildren);
   map.On(ID_WINDOW_TILE_HORZ, [this] { mdi_->tileSubWindows(); }, hasChildren);
   map.On(ID_WINDOW_ARRANGE, [this] { ArrangeIcons(); }, hasChildren);
@@ -69,6 +72,16 @@ void CMainFrame::OnBatchJob() {}
 
 void CMainFrame::OnSaveOptions() { SaveFormatOptions(); }
 
+void CMainFrame::OnWindowNew() {
+  CVornDoc* doc = ActiveDocument();
+  if (!doc) return;
+  ChildFrame* frame = doc->docTemplate()->CreateNewFrame(doc, mdi_);
+  frame->show();
+  mdi_->setActiveSubWindow(frame);
+  OnChildrenChanged();
+  frame->widget()->setFocus();
+}
+
 bool CMainFrame::LoadFrame(int resource) {
   if (OnCreate() != 0) return false;
   setWindowTitle(String(resource));
@@ -76,7 +89,8 @@ bool CMainFrame::LoadFrame(int resource) {
   CommandSink sink = [this](int command) { RouteCommand(command); };
   menu2_ = BuildMenu(IDR_MAINFRAME, this, sink);
   menu3_ = BuildMenu(IDR_DOCTYPE, this, sink);
-  for (QMenu* menu : menu2_ + menu3_) {
+  menu5_ = BuildMenu(IDR_DOCTYPE_SRVR_EMB, this, sink);
+  for (QMenu* menu : menu2_ + menu3_ + menu5_) {
     if (!menu) continue;
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
       FillRecentFiles(menu);
@@ -85,7 +99,9 @@ bool CMainFrame::LoadFrame(int resource) {
     });
   }
   accelerators_ = BuildAccelerators(IDR_MAINFRAME, this, sink);
+  accelerators5_ = BuildAccelerators(IDR_DOCTYPE_SRVR_EMB, this, sink);
   ShowMenu(IDR_MAINFRAME);
+  UseAccelerators(IDR_MAINFRAME);
   resize(800, 600);
   return true;
 }
@@ -144,7 +160,15 @@ int CMainFrame::OnCreate() {
 }
 
 const QList<QMenu*>& CMainFrame::menuPopups(int number) const {
-  return number == IDR_DOCTYPE ? menu3_ : menu2_;
+  return number == IDR_DOCTYPE ? menu3_ : number == IDR_DOCTYPE_SRVR_EMB ? menu5_ : menu2_;
+}
+
+void CMainFrame::UseAccelerators(int number) {
+  if (currentAccel_ == number) return;
+  currentAccel_ = number;
+  // Only one table holds the keys at a time; a disabled action's key is free.
+  for (QAction* action : accelerators_) action->setEnabled(number == IDR_MAINFRAME);
+  for (QAction* action : accelerators5_) action->setEnabled(number == IDR_DOCTYPE_SRVR_EMB);
 }
 
 void CMainFrame::ShowMenu(int number) {
@@ -216,10 +240,13 @@ void CMainFrame::RequestUpdate() {
 
 void CMainFrame::OnChildrenChanged() {
   bool hasDocuments = mdi_ && !mdi_->subWindowList().isEmpty();
-  ShowMenu(hasDocuments ? IDR_DOCTYPE : IDR_MAINFRAME);
   CVornDoc* doc = ActiveDocument();
-  setWindowTitle(doc ? String(IDR_MAINFRAME) + QStringLiteral(" - ") + doc->title()
-                     : String(IDR_MAINFRAME));
+  bool embedded = doc && doc->IsEmbedded();
+  ShowMenu(embedded ? IDR_DOCTYPE_SRVR_EMB : hasDocuments ? IDR_DOCTYPE : IDR_MAINFRAME);
+  UseAccelerators(embedded ? IDR_DOCTYPE_SRVR_EMB : IDR_MAINFRAME);
+  QWidget* child = doc ? ActiveView()->parentWidget() : nullptr;
+  setWindowTitle(child ? String(IDR_MAINFRAME) + QStringLiteral(" - ") + child->windowTitle()
+                       : String(IDR_MAINFRAME));
   if (CVornView* view = ActiveView()) {
     connect(view, &QsciScintilla::textChanged, this, &CMainFrame::RequestUpdate,
             Qt::UniqueConnection);

@@ -1,6 +1,7 @@
 // CMainFrame: the main window. MDI client area, toolbar along the top, the
 // dialog bar along the right edge, the status bar along the bottom, and the
-// menus 2 (no document) and 3 (a document open) with accelerator table 2.
+// menus 2 (no document) and 3 (a document open) with accelerator table 2;
+// while an embedded object's window is active, menu 5 with accelerator table 5.
 #pragma once
 
 #include <QList>
@@ -39,10 +40,16 @@ class CMainFrame : public QMainWindow, public platform::CommandTarget {
   // Runs the update rules of every menu item and toolbar button.
   void UpdateCommandUI();
 
-  // The menu shown now: 2 or 3.
+  // The menu shown now: 2, 3 or 5, and the accelerator table that serves: 2 or 5.
   int currentMenu() const { return currentMenu_; }
+  int currentAccelerators() const { return currentAccel_; }
   const QList<QMenu*>& menuPopups(int number) const;
-  QList<QAction*> accelerators() const { return accelerators_; }
+  QList<QAction*> accelerators(int number = 2) const {
+    return number == 5 ? accelerators5_ : accelerators_;
+  }
+
+  // New Window: one more window on the active document.
+  void OnWindowNew();
 
   // Pane 0 of the status bar, repainted at once.
   void SetMessageText(const QString& text);
@@ -68,14 +75,16 @@ class CMainFrame : public QMainWindow, public platform::CommandTarget {
  private:
   int OnCreate();
   void ShowMenu(int number);
+  void UseAccelerators(int number);
   void FillRecentFiles(QMenu* menu);
   void FillWindowList(QMenu* menu);
   void ArrangeIcons();
   void RequestUpdate();
 
   QMdiArea* mdi_ = nullptr;
-  QList<QMenu*> menu2_, menu3_;
-  QList<QAction*> accelerators_;
+  QList<QMenu*> menu2_, menu3_, menu5_;
+  QList<QAction*> accelerators_, accelerators5_;
+  int currentAccel_ = 0;
   QList<QLabel*> panes_;
   int currentMenu_ = 0;
   bool updatePending_ = false;

@@ -131,6 +131,27 @@ CVornDoc* CVornApp::OnFileNew() {
   return doc;
 }
 
+CVornDoc* CVornApp::OpenEmbeddedObject(platform::OleContainerSite* site) {
+  if (!site) return nullptr;
+  CVornDoc* doc = docTemplate_->CreateDocument(mainFrame_->mdiArea());
+  QWidget* frame = doc->view()->parentWidget();
+  doc->SetContainerSite(site);
+  if (!doc->OnOpenEmbedding()) {
+    doc->SetContainerSite(nullptr);
+    delete frame;  // the document goes with it
+    mainFrame_->OnChildrenChanged();
+    return nullptr;
+  }
+  doc->SetTitle(docTemplate_->GetDocString(DocTemplate::regFileTypeName) +
+                QStringLiteral(" in ") + site->ContainerName());
+  mainFrame_->show();
+  frame->show();
+  mainFrame_->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frame));
+  mainFrame_->OnChildrenChanged();
+  doc->view()->setFocus();
+  return doc;
+}
+
 void CVornApp::OnFileOpen() {
   QString path;
   if (openPrompt) {

@@ -37,6 +37,11 @@ class CVornApp : public QObject, public platform::CommandTarget {
   CVornDoc* OnFileNew();
   // Open: asks for a file, then OpenDocumentFile.
   void OnFileOpen();
+  // A container opens an embedded object in its own window: a document on the
+  // site's bytes, titled after the container, with menu 5 and accelerators 5.
+  // The main window is shown (the user now sees the server). Null when the
+  // bytes were refused.
+  CVornDoc* OpenEmbeddedObject(platform::OleContainerSite* site);
   // The document with this file, or null when it was refused.
   CVornDoc* OpenDocumentFile(const QString& path);
   void OnFilePrintSetup();

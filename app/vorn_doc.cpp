@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QSaveFile>
 
+#include "app/child_frame.h"
 #include "app/doc_template.h"
 #include "app/vorn_app.h"
 #include "app/vorn_srvr_item.h"
@@ -30,33 +31,61 @@ CVornDoc::NamePrompt CVornDoc::SetSaveNamePrompt(NamePrompt prompt) {
 
 CVornDoc::CVornDoc(DocTemplate* docTemplate) : template_(docTemplate) {
   platform::OleLockApp();
-  commandMap().On(ID_FILE_CLOSE, [this] {
-    if (view_ && view_->parentWidget()) view_->parentWidget()->close();
-  });
+  commandMap().On(ID_FILE_CLOSE, [this] { OnCloseDocument(); });
   commandMap().On(ID_FILE_SAVE, [this] { DoFileSave(); });
   commandMap().On(ID_FILE_SAVE_AS, [this] { DoSave(QString()); });
   commandMap().On(ID_FILE_SAVE_COPY_AS, [this] { DoSave(QString(), false); });
+  commandMap().On(ID_FILE_UPDATE, [this] { OnFileUpdate(); },
+                  [this](platform::CmdState& s) { s.enabled = IsEmbedded(); });
   commandMap().On(ID_FILE_SEND_MAIL, [this] { OnFileSendMail(); },
                   [](platform::CmdState& s) { s.visible = s.enabled = MailEnabled(); });
 }
 
 CVornDoc::~CVornDoc() { platform::OleUnlockApp(); }
 
-void CVornDoc::AttachView(CVornView* view) { view_ = view; }
+void CVornDoc::AttachView(CVornView* view) {
+  views_.append(view);
+  UpdateFrameCounts();
+}
+
+void CVornDoc::DetachView(CVornView* view) {
+  views_.removeAll(view);
+  if (views_.isEmpty()) {
+    delete this;
+    return;
+  }
+  UpdateFrameCounts();
+}
+
+void CVornDoc::UpdateFrameCounts() {
+  for (int i = 0; i < views_.size(); ++i)
+    if (auto* frame = qobject_cast<ChildFrame*>(views_[i]->parentWidget()))
+      frame->SetWindowNumber(views_.size() > 1 ? i + 1 : 0);
+  emit titleChanged();
+}
 
 void CVornDoc::SetTitle(const QString& title) {
   title_ = title;
   emit titleChanged();
 }
 
+void CVornDoc::OnCloseDocument() {
+  if (!SaveModified()) return;
+  closing_ = true;
+  // Closing the last window deletes the document: work on a copy of the list.
+  const QList<CVornView*> views = views_;
+  for (CVornView* view : views)
+    if (QWidget* frame = view->parentWidget()) frame->close();
+}
+
 void CVornDoc::SetModifiedFlag(bool modified) { modified_ = modified; }
 
 void CVornDoc::Serialize(Archive& ar) {
-  if (view_) view_->SerializeRaw(ar);
+  if (CVornView* first = view()) first->SerializeRaw(ar);
 }
 
 bool CVornDoc::OnNewDocument() {
-  if (view_) view_->SetText(std::string());
+  if (CVornView* first = view()) first->SetText(std::string());
   pathName_.clear();
   SetModifiedFlag(false);
   return true;
@@ -102,7 +131,7 @@ bool CVornDoc::OnSaveDocument(const QString& path) {
 bool CVornDoc::DoSave(const QString& path, bool replace) {
   if (!replace && path.isEmpty()) {
     QString name = savePrompt ? savePrompt(title_)
-                              : QFileDialog::getSaveFileName(view_, QString(), title_,
+                              : QFileDialog::getSaveFileName(view(), QString(), title_,
                                                              template_->FileFilters().join(";;"));
     return !name.isEmpty() && WriteCopy(name);
   }
@@ -112,7 +141,7 @@ bool CVornDoc::DoSave(const QString& path, bool replace) {
     if (savePrompt) {
       name = savePrompt(suggested);
     } else {
-      QFileDialog dialog(view_, QString(), suggested);
+      QFileDialog dialog(view(), QString(), suggested);
       dialog.setAcceptMode(QFileDialog::AcceptSave);
       dialog.setNameFilters(template_->FileFilters());
       dialog.setDefaultSuffix(template_->GetDocString(DocTemplate::filterExt).mid(1));
@@ -134,9 +163,14 @@ bool CVornDoc::DoFileSave() { return DoSave(pathName_); }
 
 bool CVornDoc::SaveModified() {
   if (!IsModified()) return true;
+  if (IsEmbedded()) {
+    // The container keeps the object: its storage gets the text, no question asked.
+    OnFileUpdate();
+    return true;
+  }
   QMessageBox box(QMessageBox::Question, QString::fromLatin1(platform::kMessageBoxCaption),
                   QStringLiteral("Save changes to %1?").arg(title_),
-                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, view_);
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, view());
   switch (box.exec()) {
     case QMessageBox::Yes: return DoFileSave();
     case QMessageBox::No: return true;
@@ -145,6 +179,23 @@ bool CVornDoc::SaveModified() {
 }
 
 CVornSrvrItem* CVornDoc::OnGetEmbeddedItem() { return new CVornSrvrItem(this, true); }
+
+bool CVornDoc::OnOpenEmbedding() {
+  if (!site_) return false;
+  Archive ar{Archive::kLoad, site_->Load()};
+  Serialize(ar);
+  if (ar.failed) return false;
+  SetModifiedFlag(false);
+  return true;
+}
+
+void CVornDoc::OnFileUpdate() {
+  if (!site_) return;
+  Archive ar{Archive::kStore, {}};
+  Serialize(ar);
+  site_->SaveObject(ar.bytes);
+  SetModifiedFlag(false);
+}
 
 bool CVornDoc::MailEnabled() { return platform::MailAvailable(); }
 

@@ -2,6 +2,7 @@
 // that text byte for byte, with no header and no line-end translation.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -13,6 +14,9 @@ namespace vorn {
 class CVornView;
 class CVornSrvrItem;
 class DocTemplate;
+namespace platform {
+class OleContainerSite;
+}
 
 class CVornDoc : public QObject, public platform::CommandTarget {
   Q_OBJECT
@@ -21,9 +25,14 @@ class CVornDoc : public QObject, public platform::CommandTarget {
   explicit CVornDoc(DocTemplate* docTemplate);
   ~CVornDoc() override;
 
-  // The one view; none before it is attached.
-  CVornView* view() const { return view_; }
+  // The first view; none before one is attached. New Window adds more views
+  // of the same text; the document goes when its last view goes.
+  CVornView* view() const { return views_.value(0); }
+  const QList<CVornView*>& views() const { return views_; }
   void AttachView(CVornView* view);
+  void DetachView(CVornView* view);
+  // Numbers the windows "Sql1:1", "Sql1:2" ... while there is more than one.
+  void UpdateFrameCounts();
   DocTemplate* docTemplate() const { return template_; }
 
   const QString& title() const { return title_; }
@@ -31,6 +40,9 @@ class CVornDoc : public QObject, public platform::CommandTarget {
   const QString& pathName() const { return pathName_; }
 
   bool IsModified() const { return modified_; }
+  // While a view replaces the whole text, no view takes it for an edit.
+  void SetReplacingText(bool replacing) { replacingText_ = replacing; }
+  bool replacingText() const { return replacingText_; }
   void SetModifiedFlag(bool modified = true);
 
   // Stores or loads the text through the view (raw bytes); without a view
@@ -48,9 +60,22 @@ class CVornDoc : public QObject, public platform::CommandTarget {
   bool DoSave(const QString& path, bool replace = true);
   bool DoFileSave();
   // Asks whether to save a modified document; false when the user cancels.
+  // An embedded object sends its text to the container instead.
   bool SaveModified();
+  // Close: asks once, then closes every window of the document.
+  void OnCloseDocument();
+  bool closing() const { return closing_; }
 
   CVornSrvrItem* OnGetEmbeddedItem();
+
+  // An embedded object: its bytes live in the container's storage, and
+  // Update (57610) sends the text back there.
+  bool IsEmbedded() const { return site_ != nullptr; }
+  void SetContainerSite(platform::OleContainerSite* site) { site_ = site; }
+  platform::OleContainerSite* containerSite() const { return site_; }
+  // Loads the object's bytes from the container's storage.
+  bool OnOpenEmbedding();
+  void OnFileUpdate();
 
   void OnFileSendMail();
   static bool MailEnabled();
@@ -64,10 +89,13 @@ class CVornDoc : public QObject, public platform::CommandTarget {
 
  private:
   DocTemplate* template_;
-  CVornView* view_ = nullptr;
+  QList<CVornView*> views_;
+  platform::OleContainerSite* site_ = nullptr;
   QString title_;
   QString pathName_;
   bool modified_ = false;
+  bool closing_ = false;
+  bool replacingText_ = false;
 };
 
 }  // namespace vorn

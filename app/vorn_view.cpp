@@ -59,11 +59,19 @@ CVornView::CVornView(CVornDoc* doc, QWidget* parent) : EditControl(parent), doc_
     keys.append(KeySequence(accel.keys));
   ReleaseKeys(keys);
 
+  // Splitter panes are not offered, so there is no next or previous pane.
+  map.On(ID_NEXT_PANE, [] {}, [](CmdState& s) { s.enabled = false; });
+  map.On(ID_PREV_PANE, [] {}, [](CmdState& s) { s.enabled = false; });
+
   // Any change of the text marks the document modified, as typing does.
   connect(this, &QsciScintilla::textChanged, this, [this] {
-    if (!replacing_ && doc_) doc_->SetModifiedFlag(true);
+    if (doc_ && !doc_->replacingText()) doc_->SetModifiedFlag(true);
   });
   OnInitialUpdate();
+}
+
+CVornView::~CVornView() {
+  if (doc_) doc_->DetachView(this);
 }
 
 void CVornView::OnInitialUpdate() { UseFixedPitchFont(); }
@@ -71,9 +79,10 @@ void CVornView::OnInitialUpdate() { UseFixedPitchFont(); }
 void CVornView::OnUpdateBeautify(CmdState& state) const { state.enabled = GetTextLength() > 0; }
 
 void CVornView::ReplaceText(const std::string& text) {
-  replacing_ = true;
+  // Every view of the document sees this change; none marks it modified.
+  if (doc_) doc_->SetReplacingText(true);
   SetText(text);  // clears the undo history: Beautify cannot be undone
-  replacing_ = false;
+  if (doc_) doc_->SetReplacingText(false);
 }
 
 bool CVornView::OnBeautify() {

@@ -16,6 +16,7 @@ class CVornView : public platform::EditControl, public platform::CommandTarget {
 
  public:
   explicit CVornView(CVornDoc* doc, QWidget* parent = nullptr);
+  ~CVornView() override;
 
   CVornDoc* document() const { return doc_; }
 
@@ -47,7 +48,6 @@ class CVornView : public platform::EditControl, public platform::CommandTarget {
   void OnEditReplace();
 
   CVornDoc* doc_;
-  bool replacing_ = false;
 };
 
 }  // namespace vorn

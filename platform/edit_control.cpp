@@ -80,6 +80,13 @@ void EditControl::ReleaseKeys(const QList<QKeySequence>& keys) {
   }
 }
 
+void EditControl::ShareText(const EditControl& other) {
+  setDocument(other.QsciScintilla::document());
+  // The shared text keeps its settings; this editor's own view settings again.
+  setWrapMode(WrapNone);
+  UseFixedPitchFont();
+}
+
 void EditControl::UseFixedPitchFont() {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setStyleHint(QFont::TypeWriter);

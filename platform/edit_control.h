@@ -39,6 +39,10 @@ class EditControl : public QsciScintilla {
   // the application's accelerators.
   void ReleaseKeys(const QList<QKeySequence>& keys);
 
+  // Shows the text of other: both editors edit one text (and one undo
+  // history); selections and scrolling stay each editor's own.
+  void ShareText(const EditControl& other);
+
   // The system's fixed-pitch font, at once.
   void UseFixedPitchFont();
 };

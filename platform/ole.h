@@ -4,6 +4,7 @@
 // names the embeddable class.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +39,19 @@ class OleTemplateServer {
   QString classId_, progId_;
   bool multiInstance_ = false;
   bool registered_ = false;
+};
+
+// The container's side of one embedded object: the storage that keeps the
+// object's bytes. No container reaches this platform; tests stand one in.
+class OleContainerSite {
+ public:
+  virtual ~OleContainerSite() = default;
+  // The bytes the container holds for the object (empty for a new object).
+  virtual QByteArray Load() const = 0;
+  // Update: the server hands the object's new bytes to the container.
+  virtual void SaveObject(const QByteArray& bytes) = 0;
+  // The container's document, named in the object's window title.
+  virtual QString ContainerName() const = 0;
 };
 
 // Where UpdateRegistry writes: $VORN_REGISTRY, else

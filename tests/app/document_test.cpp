@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
 #include <QSizeGrip>
 #include <QStandardPaths>
 #include <QToolBar>
@@ -20,10 +22,40 @@
 
 using namespace vorn;
 using vorn::test::AppFixture;
+using vorn::test::B;
 
 namespace {
 QString savePath;
 QString SavePrompt(const QString&) { return savePath; }
+
+// A container's storage for one embedded object.
+struct TestSite : platform::OleContainerSite {
+  QByteArray bytes;
+  int saves = 0;
+  QByteArray Load() const override { return bytes; }
+  void SaveObject(const QByteArray& b) override {
+    bytes = b;
+    ++saves;
+  }
+  QString ContainerName() const override { return QStringLiteral("Report1"); }
+};
+
+QStringList WindowTitles(CMainFrame* frame) {
+  QStringList titles;
+  for (QMdiSubWindow* sub : frame->mdiArea()->subWindowList()) titles << sub->windowTitle();
+  return titles;
+}
+
+// Fails the test instead of hanging when a modal question comes up.
+bool closeAnyQuestion(bool& asked) {
+  QTimer::singleShot(300, [&asked] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      asked = true;
+      box->close();
+    }
+  });
+  return true;
+}
 }  // namespace
 
 class DocumentTest : public QObject {
@@ -40,6 +72,8 @@ class DocumentTest : public QObject {
   void inPlaceFrameBars();
   void printsTheText();
   void mailToOnlyWithXdgEmail();
+  void newWindowShowsTheSameText();
+  void embeddedObjectUpdatesTheContainer();
 };
 
 void DocumentTest::newDocumentsAreNumbered() {
@@ -223,6 +257,100 @@ void DocumentTest::mailToOnlyWithXdgEmail() {
   QVERIFY(attached.open(QIODevice::ReadOnly));
   QCOMPARE(attached.readAll(), QByteArray("select 1;\r\n"));
   qunsetenv("VORN_XDG_EMAIL");
+}
+
+void DocumentTest::newWindowShowsTheSameText() {
+  AppFixture fx;
+  CMainFrame* frame = fx.frame();
+  CVornView* first = fx.view();
+  CVornDoc* doc = first->document();
+  first->SetText("select a from t;\r\n");
+  doc->SetModifiedFlag(false);
+  int locks = platform::OleLockCount();
+
+  QVERIFY(frame->RouteCommand(res::ID_WINDOW_NEW));
+  CVornView* second = fx.view();
+  QVERIFY(second != first);
+  QCOMPARE(second->document(), doc);
+  QCOMPARE(WindowTitles(frame), QStringList({"Sql1:1", "Sql1:2"}));
+  QCOMPARE(frame->windowTitle(), QStringLiteral("Vorn Windows Application - Sql1:2"));
+  QCOMPARE(B(second->GetText()), B(first->GetText()));
+  QVERIFY(!doc->IsModified());  // a new window is no edit
+
+  // Typed in one window, seen in the other; the selections stay apart.
+  second->SetSel(0, 0);
+  QTest::keyClicks(second, "-- ");
+  QCOMPARE(B(first->GetText()), B("-- select a from t;\r\n"));
+  QVERIFY(doc->IsModified());
+  first->SetSel(3, 9);
+  QVERIFY(!second->HasSelection());
+
+  // Beautify in the first window: both show the result.
+  first->SetText("select a from t;\r\n");
+  QVERIFY(first->OnBeautify());
+  QCOMPARE(B(second->GetText()), B(first->GetText()));
+  QVERIFY(first->GetText() != "select a from t;\r\n");
+
+  // Closing one of two windows asks nothing, although the text is modified.
+  bool asked = false;
+  closeAnyQuestion(asked);
+  second->parentWidget()->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QVERIFY(!asked);
+  QCOMPARE(WindowTitles(frame), QStringList({"Sql1"}));
+  QCOMPARE(fx.view(), first);
+  QCOMPARE(B(first->GetText()).left(6), QByteArray("SELECT"));
+  QCOMPARE(platform::OleLockCount(), locks);
+
+  // The document goes with its last window.
+  doc->SetModifiedFlag(false);
+  frame->RouteCommand(res::ID_FILE_CLOSE);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QVERIFY(frame->mdiArea()->subWindowList().isEmpty());
+  QCOMPARE(platform::OleLockCount(), locks - 1);
+}
+
+void DocumentTest::embeddedObjectUpdatesTheContainer() {
+  TestSite site;
+  site.bytes = "select 1;\r\n";
+  AppFixture fx;
+  CMainFrame* frame = fx.frame();
+  QVERIFY(!frame->CommandState(res::ID_FILE_UPDATE).enabled);  // Sql1 is no object
+
+  CVornDoc* doc = fx.app().OpenEmbeddedObject(&site);
+  QVERIFY(doc);
+  QCOMPARE(B(doc->view()->GetText()), site.bytes);
+  QCOMPARE(doc->title(), QStringLiteral("Sql Document in Report1"));
+  QCOMPARE(frame->currentMenu(), int(res::IDR_DOCTYPE_SRVR_EMB));
+  QCOMPARE(frame->currentAccelerators(), int(res::IDR_DOCTYPE_SRVR_EMB));
+  QCOMPARE(frame->menuBar()->actions().first()->menu(), frame->menuPopups(5).first());
+
+  // Ctrl+S is Update here: the container's storage gets the text.
+  QVERIFY(fx.activate());
+  doc->view()->setFocus();
+  doc->view()->SetSel(0, 0);
+  QTest::keyClicks(doc->view(), "x");
+  QVERIFY(doc->IsModified());
+  QTest::keyClick(doc->view(), Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(site.saves, 1);
+  QCOMPARE(site.bytes, QByteArray("xselect 1;\r\n"));
+  QVERIFY(!doc->IsModified());
+  // Table 5 has no Beautify key.
+  QTest::keyClick(doc->view(), Qt::Key_B, Qt::ControlModifier);
+  QCOMPARE(B(doc->view()->GetText()), QByteArray("xselect 1;\r\n"));
+
+  // Closed with changes: they go to the container, nothing is asked.
+  QTest::keyClicks(doc->view(), "y");
+  bool asked = false;
+  closeAnyQuestion(asked);
+  frame->RouteCommand(res::ID_FILE_CLOSE);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QVERIFY(!asked);
+  QCOMPARE(site.saves, 2);
+  QCOMPARE(site.bytes, QByteArray("xyselect 1;\r\n"));
+  // Back on the ordinary document: menu 3, table 2.
+  QCOMPARE(frame->currentMenu(), int(res::IDR_DOCTYPE));
+  QCOMPARE(frame->currentAccelerators(), int(res::IDR_MAINFRAME));
 }
 
 QTEST_MAIN(DocumentTest)
