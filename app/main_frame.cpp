@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -15,6 +16,7 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWhatsThis>
 
 #include "app/child_frame.h"
@@ -24,6 +26,7 @@
 #include "app/vorn_view.h"
 #include "options/profile.h"
 #include "platform/help.h"
+#include "platform/key_state.h"
 #include "res/res_qt.h"
 
 namespace vorn {
@@ -151,12 +154,80 @@ int CMainFrame::OnCreate() {
     pane->setObjectName(QString::number(id));
     pane->setAlignment(Qt::AlignCenter);
     pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 8);
-    pane->setEnabled(false);  // the lock states are not known here
     m_wndStatusBar->addPermanentWidget(pane);
     panes_.append(pane);
   }
   setStatusBar(m_wndStatusBar);
+  UpdateIndicators();
+  // A lock key's state changes with a key; the window's activation catches a
+  // change made in another program.
+  qApp->installEventFilter(this);
   return 0;
+}
+
+QString CMainFrame::HelpTopicOf(QWidget* widget) const {
+  // The help page's sections, by the command of the object clicked.
+  static const std::pair<int, const char*> kTopics[] = {
+      {ID_BEAUTIFY, "beautify"},          {ID_BEAUTIFY_N_COPY, "beautify"},
+      {ID_PASTE_BEAUTIFIED, "clipboard"}, {ID_FORMAT_CLIPBOARD, "clipboard"},
+      {ID_FORMAT_OPTIONS, "options"},     {IDC_OPTION, "options"},
+      {ID_SAVE_OPTIONS, "options"},       {ID_BATCH_JOB, "batch"},
+      {IDC_BATCH, "batch"},               {ID_FILE_NEW, "files"},
+      {ID_FILE_OPEN, "files"},            {ID_FILE_SAVE, "files"},
+  };
+  int command = 0;
+  for (QWidget* w = widget; w && w != this && !command; w = w->parentWidget()) {
+    if (qobject_cast<CVornView*>(w)) return QStringLiteral("beautify");
+    if (auto* tool = qobject_cast<QToolButton*>(w)) command = CommandOf(tool->defaultAction());
+    if (!command) command = w->property(kCommandProperty).toInt();
+  }
+  for (auto [number, anchor] : kTopics)
+    if (number == command) return Text(anchor);
+  return QStringLiteral("topic-%1").arg(kHelpIndexTopic);
+}
+
+void CMainFrame::UpdateIndicators() {
+  static const platform::LockKey kKeys[] = {platform::LockKey::kCaps, platform::LockKey::kNum,
+                                            platform::LockKey::kScroll};
+  static const char* const kIndicator[] = {"CAP", "NUM", "SCRL"};
+  for (int i = 0; i < 3; ++i) {
+    QLabel* pane = panes_.value(i + 1);
+    if (!pane) continue;
+    std::optional<bool> on = platform::LockKeyState(kKeys[i]);
+    // Where the state cannot be read, the pane shows its text greyed.
+    pane->setEnabled(on.value_or(false));
+    pane->setText(!on || *on ? Text(kIndicator[i]) : QString());
+  }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::WhatsThis: {
+      // Help mode: a click on one of this window's objects opens its topic.
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (!widget || widget->window() != this || !QWhatsThis::inWhatsThisMode()) break;
+      platform::OpenHelp(platform::HelpUrl(HelpTopicOf(widget)));
+      event->accept();
+      QTimer::singleShot(0, this, [] { QWhatsThis::leaveWhatsThisMode(); });
+      return true;
+    }
+    case QEvent::LeaveWhatsThisMode:
+      if (messageText() == String(57346)) SetMessageText(String(57345));
+      break;
+    case QEvent::KeyRelease:
+    case QEvent::WindowActivate:
+      if (!indicatorsPending_) {
+        indicatorsPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+          indicatorsPending_ = false;
+          UpdateIndicators();
+        });
+      }
+      break;
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 const QList<QMenu*>& CMainFrame::menuPopups(int number) const {

@@ -55,6 +55,10 @@ class CMainFrame : public QMainWindow, public platform::CommandTarget {
   void SetMessageText(const QString& text);
   QString messageText() const;
   QLabel* pane(int index) const { return panes_.value(index); }
+  // Panes 1 to 3: "CAP", "NUM", "SCRL" while the lock is on, empty while off.
+  void UpdateIndicators();
+  // The help page's anchor for an object clicked in help mode (Shift+F1).
+  QString HelpTopicOf(QWidget* widget) const;
 
   QToolBar* m_wndToolBar = nullptr;
   QStatusBar* m_wndStatusBar = nullptr;
@@ -70,6 +74,7 @@ class CMainFrame : public QMainWindow, public platform::CommandTarget {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -88,6 +93,7 @@ class CMainFrame : public QMainWindow, public platform::CommandTarget {
   QList<QLabel*> panes_;
   int currentMenu_ = 0;
   bool updatePending_ = false;
+  bool indicatorsPending_ = false;
 };
 
 }  // namespace vorn

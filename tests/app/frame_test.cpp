@@ -6,7 +6,11 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
 #include <QToolBar>
+#include <QWhatsThis>
 #include <QtTest>
 
 #include "app_fixture.h"
@@ -16,6 +20,7 @@
 
 using namespace vorn;
 using vorn::test::AppFixture;
+using vorn::test::B;
 
 namespace {
 
@@ -129,6 +134,9 @@ class FrameTest : public QObject {
   void statusLineAndPrompts();
   void dialogBarButtonsAndSaveOptions();
   void helpIndexOpensTopic111();
+  void contextHelpOpensTheTopicOfTheObjectClicked();
+  void windowListAndRecentFiles();
+  void printPreviewOpensAndCloses();
 };
 
 void FrameTest::resourcesAsTheTablesGiveThem_data() {
@@ -338,6 +346,91 @@ void FrameTest::helpIndexOpensTopic111() {
   QFile page(openedUrl.toLocalFile());
   QVERIFY(page.open(QIODevice::ReadOnly));
   QVERIFY(page.readAll().contains("id=\"topic-111\""));
+}
+
+void FrameTest::contextHelpOpensTheTopicOfTheObjectClicked() {
+  AppFixture fx;
+  CMainFrame* frame = fx.frame();
+  platform::SetUrlOpener(RecordUrl);
+  openedUrl.clear();
+  QVERIFY(frame->RouteCommand(res::ID_CONTEXT_HELP));
+  QVERIFY(QWhatsThis::inWhatsThisMode());
+  QCOMPARE(frame->messageText(), QStringLiteral("Select an object on which to get Help"));
+  // A click on the editor in help mode.
+  QHelpEvent click(QEvent::WhatsThis, QPoint(5, 5), fx.view()->mapToGlobal(QPoint(5, 5)));
+  QCoreApplication::sendEvent(fx.view()->viewport(), &click);
+  QCOMPARE(openedUrl.fragment(), QStringLiteral("beautify"));
+  QTRY_VERIFY(!QWhatsThis::inWhatsThisMode());
+  QCOMPARE(frame->messageText(), QStringLiteral("For Help, press F1"));
+  platform::SetUrlOpener(nullptr);
+}
+
+void FrameTest::windowListAndRecentFiles() {
+  AppFixture fx;
+  CMainFrame* frame = fx.frame();
+  QStringList paths;
+  for (const char* name : {"a.txt", "b.txt"}) {
+    QString path = fx.root() + "/" + name;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(name);
+    file.close();
+    QVERIFY(fx.app().OpenDocumentFile(path));
+    paths << QFileInfo(path).absoluteFilePath();
+  }
+  // The Window menu lists the document windows, the active one checked.
+  QMenu* window = frame->menuPopups(3)[5];
+  emit window->aboutToShow();
+  QStringList listed;
+  for (QAction* a : window->actions())
+    if (a->property("vornWindowList").toBool() && !a->isSeparator())
+      listed << a->text() + (a->isChecked() ? "*" : "");
+  QCOMPARE(listed, QStringList({"&1 Sql1", "&2 a.txt", "&3 b.txt*"}));
+  window->actions().value(window->actions().size() - 3)->trigger();  // "&1 Sql1"
+  QCOMPARE(fx.view()->document()->title(), QStringLiteral("Sql1"));
+
+  // The File menu lists the recent files, most recent first, in place of the grey item.
+  QMenu* file = frame->menuPopups(3)[0];
+  emit file->aboutToShow();
+  QStringList recent;
+  QAction* placeholder = nullptr;
+  for (QAction* a : file->actions()) {
+    if (a->property("vornMru").toBool()) recent << a->text();
+    if (a->property("vornGrey").toBool()) placeholder = a;
+  }
+  QCOMPARE(recent, QStringList({"&1 " + paths[1], "&2 " + paths[0]}));
+  QVERIFY(placeholder && !placeholder->isVisible());
+  // Chosen after its window was closed, a recent file opens again.
+  for (QMdiSubWindow* sub : frame->mdiArea()->subWindowList())
+    if (sub->windowTitle() == "a.txt") sub->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCOMPARE(frame->mdiArea()->subWindowList().size(), 2);
+  for (QAction* a : file->actions())
+    if (a->text() == "&2 " + paths[0]) a->trigger();
+  QCOMPARE(fx.view()->document()->title(), QStringLiteral("a.txt"));
+  QCOMPARE(B(fx.view()->GetText()), QByteArray("a.txt"));
+
+  // The list goes into the profile at exit.
+  fx.app().SaveStdProfileSettings();
+  Profile saved(DefaultProfilePath());
+  QCOMPARE(QString::fromStdString(saved.GetString("Recent File List", "File1")), paths[0]);
+  QCOMPARE(QString::fromStdString(saved.GetString("Recent File List", "File2")), paths[1]);
+}
+
+void FrameTest::printPreviewOpensAndCloses() {
+  AppFixture fx;
+  fx.view()->SetText("select a\r\nfrom t;\r\n");
+  int pages = -1;
+  QTimer::singleShot(200, [&pages] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QPrintPreviewDialog*>(w); dialog && dialog->isVisible()) {
+        if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) pages = preview->pageCount();
+        dialog->reject();
+      }
+  });
+  QVERIFY(fx.frame()->RouteCommand(res::ID_FILE_PRINT_PREVIEW));
+  QCOMPARE(pages, 1);
+  QVERIFY(fx.messages.empty());
 }
 
 QTEST_MAIN(FrameTest)
