@@ -5,6 +5,7 @@
 #include <QSizeGrip>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWhatsThis>
 
 #include "app/vorn_app.h"
 #include "app/vorn_doc.h"
@@ -22,11 +23,15 @@ CInPlaceFrame::CInPlaceFrame(QWidget* parent) : QWidget(parent) {
   commandMap().On(ID_HELP_USING,
                   [] { platform::OpenHelp(platform::HelpUrl(QStringLiteral("using-help"))); });
   commandMap().On(ID_HELP, [] { platform::OpenHelp(platform::HelpUrl(0)); });
-  commandMap().On(ID_CONTEXT_HELP, [] {});
+  commandMap().On(ID_CONTEXT_HELP, [] { QWhatsThis::enterWhatsThisMode(); });
   commandMap().On(ID_DEFAULT_HELP, [] { platform::OpenHelp(platform::HelpUrl(0)); });
 }
 
 int CInPlaceFrame::OnCreate() {
+  // Accelerator table 4, for keys pressed while the object is active in place.
+  accelerators_ = BuildAccelerators(IDR_DOCTYPE_SRVR_IP, this,
+                                    [this](int command) { RouteCommand(command); });
+  for (QAction* action : accelerators_) action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   m_wndResizeBar = new QSizeGrip(this);
   m_wndResizeBar->setObjectName(QString::number(AFX_IDW_RESIZE_BAR));
   m_wndResizeBar->show();

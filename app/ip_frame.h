@@ -3,10 +3,12 @@
 // the resize grip and a drop target that accepts nothing.
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 #include "platform/command.h"
 
+class QAction;
 class QMainWindow;
 class QSizeGrip;
 class QToolBar;
@@ -21,8 +23,8 @@ class CInPlaceFrame : public QWidget, public platform::CommandTarget {
  public:
   explicit CInPlaceFrame(QWidget* parent = nullptr);
 
-  // Creates the resize grip (window number 59395) and registers the drop
-  // target; -1 when the grip cannot be made, else 0.
+  // Takes accelerator table 4, creates the resize grip (window number 59395)
+  // and registers the drop target; -1 when the grip cannot be made, else 0.
   int OnCreate();
   // Puts the in-place toolbar along the top of the container's frame, owned
   // by this frame so that its commands come here.
@@ -32,6 +34,7 @@ class CInPlaceFrame : public QWidget, public platform::CommandTarget {
   CVornView* view() const { return view_; }
   QToolBar* toolBar() const { return m_wndToolBar; }
   QSizeGrip* resizeBar() const { return m_wndResizeBar; }
+  QList<QAction*> accelerators() const { return accelerators_; }
 
   // The commands of the toolbar and keys go to the view, its document, this
   // frame and the application, first handler wins.
@@ -46,6 +49,7 @@ class CInPlaceFrame : public QWidget, public platform::CommandTarget {
   QToolBar* m_wndToolBar = nullptr;
   QSizeGrip* m_wndResizeBar = nullptr;
   CVornView* view_ = nullptr;
+  QList<QAction*> accelerators_;
 };
 
 }  // namespace vorn

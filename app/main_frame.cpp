@@ -349,6 +349,17 @@ bool CMainFrame::event(QEvent* event) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  // Every modified document is asked about first; a Cancel keeps them all open.
+  QList<CVornDoc*> docs;
+  for (QMdiSubWindow* sub : mdi_->subWindowList())
+    if (auto* view = qobject_cast<CVornView*>(sub->widget()))
+      if (!docs.contains(view->document())) docs.append(view->document());
+  for (CVornDoc* doc : docs)
+    if (!doc->SaveModified()) {
+      event->ignore();
+      return;
+    }
+  for (CVornDoc* doc : docs) doc->SetModifiedFlag(false);  // asked already
   mdi_->closeAllSubWindows();
   if (!mdi_->subWindowList().isEmpty()) {
     event->ignore();  // a document was not let go

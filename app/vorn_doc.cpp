@@ -128,34 +128,33 @@ bool CVornDoc::OnSaveDocument(const QString& path) {
   return true;
 }
 
+QString CVornDoc::PromptForSaveName(const QString& suggested) const {
+  if (savePrompt) return savePrompt(suggested);
+  QFileDialog dialog(view(), QString(), suggested);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters(template_->FileFilters());
+  dialog.setDefaultSuffix(template_->GetDocString(DocTemplate::filterExt).mid(1));
+  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+    return dialog.selectedFiles().first();
+  return QString();
+}
+
 bool CVornDoc::DoSave(const QString& path, bool replace) {
-  if (!replace && path.isEmpty()) {
-    QString name = savePrompt ? savePrompt(title_)
-                              : QFileDialog::getSaveFileName(view(), QString(), title_,
-                                                             template_->FileFilters().join(";;"));
-    return !name.isEmpty() && WriteCopy(name);
-  }
   QString name = path;
   if (name.isEmpty()) {
-    QString suggested = pathName_.isEmpty() ? title_ : pathName_;
-    if (savePrompt) {
-      name = savePrompt(suggested);
-    } else {
-      QFileDialog dialog(view(), QString(), suggested);
-      dialog.setAcceptMode(QFileDialog::AcceptSave);
-      dialog.setNameFilters(template_->FileFilters());
-      dialog.setDefaultSuffix(template_->GetDocString(DocTemplate::filterExt).mid(1));
-      if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        name = dialog.selectedFiles().first();
-    }
+    name = PromptForSaveName(pathName_.isEmpty() ? title_ : pathName_);
     if (name.isEmpty()) return false;
   }
-  if (!OnSaveDocument(name)) return false;
-  if (replace) {
-    pathName_ = QFileInfo(name).absoluteFilePath();
-    SetTitle(QFileInfo(name).fileName());
-    if (CVornApp* app = CVornApp::instance()) app->AddToRecentFileList(pathName_);
+  if (!replace) {
+    // Save Copy As: the document keeps its name and its modified state.
+    if (WriteCopy(name)) return true;
+    platform::MessageBox("Failed to save document " + name.toStdString() + ".");
+    return false;
   }
+  if (!OnSaveDocument(name)) return false;
+  pathName_ = QFileInfo(name).absoluteFilePath();
+  SetTitle(QFileInfo(name).fileName());
+  if (CVornApp* app = CVornApp::instance()) app->AddToRecentFileList(pathName_);
   return true;
 }
 

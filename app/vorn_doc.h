@@ -57,6 +57,7 @@ class CVornDoc : public QObject, public platform::CommandTarget {
   // WriteCopy, then the document counts as unmodified.
   bool OnSaveDocument(const QString& path);
   // Save (prompting for a name when there is none) / Save As.
+  // replace false: Save Copy As.
   bool DoSave(const QString& path, bool replace = true);
   bool DoFileSave();
   // Asks whether to save a modified document; false when the user cancels.
@@ -88,6 +89,9 @@ class CVornDoc : public QObject, public platform::CommandTarget {
   void titleChanged();
 
  private:
+  // The file dialog of Save As: the filters and the default extension ".txt".
+  QString PromptForSaveName(const QString& suggested) const;
+
   DocTemplate* template_;
   QList<CVornView*> views_;
   platform::OleContainerSite* site_ = nullptr;

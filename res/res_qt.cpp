@@ -109,6 +109,8 @@ QToolBar* BuildToolbar(const Toolbar& table, QWidget* parent, const CommandSink&
       continue;
     }
     QAction* action = MakeCommandAction(QString(), button.command, bar, sink);
+    // No prompts in the status bar while the pointer passes over a button.
+    action->setStatusTip(QString());
     QImage picture = strip.copy(image * table.imageWidth, 0, table.imageWidth, table.imageHeight);
     action->setIcon(QIcon(QPixmap::fromImage(picture)));
     action->setProperty("vornImage", image);

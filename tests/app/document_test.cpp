@@ -6,6 +6,8 @@
 #include <QPdfWriter>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QSizeGrip>
 #include <QStandardPaths>
@@ -74,6 +76,7 @@ class DocumentTest : public QObject {
   void mailToOnlyWithXdgEmail();
   void newWindowShowsTheSameText();
   void embeddedObjectUpdatesTheContainer();
+  void cancelAtExitKeepsEveryDocument();
 };
 
 void DocumentTest::newDocumentsAreNumbered() {
@@ -351,6 +354,29 @@ void DocumentTest::embeddedObjectUpdatesTheContainer() {
   // Back on the ordinary document: menu 3, table 2.
   QCOMPARE(frame->currentMenu(), int(res::IDR_DOCTYPE));
   QCOMPARE(frame->currentAccelerators(), int(res::IDR_MAINFRAME));
+}
+
+void DocumentTest::cancelAtExitKeepsEveryDocument() {
+  AppFixture fx;
+  CMainFrame* frame = fx.frame();
+  fx.view()->SetText("one");
+  frame->RouteCommand(res::ID_FILE_NEW);
+  fx.view()->SetText("two");
+  int questions = 0;
+  // Answers the first question with Cancel; a second one would count too.
+  std::function<void()> answer = [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      ++questions;
+      box->button(QMessageBox::Cancel)->click();
+    }
+  };
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, answer);
+  timer.start(50);
+  QVERIFY(!frame->close());
+  timer.stop();
+  QCOMPARE(questions, 1);
+  QCOMPARE(WindowTitles(frame), QStringList({"Sql1", "Sql2"}));
 }
 
 QTEST_MAIN(DocumentTest)
