@@ -1,6 +1,9 @@
 #include "app/doc_template.h"
 
 #include <QMdiArea>
+#include <QStyle>
+
+#include <algorithm>
 
 #include "app/child_frame.h"
 #include "app/vorn_doc.h"
@@ -53,6 +56,14 @@ ChildFrame* DocTemplate::CreateNewFrame(CVornDoc* doc, QMdiArea* mdi) {
     // Before the main window is first shown its client area has no size yet.
     QSize area = mdi->isVisible() ? mdi->viewport()->size() : mdi->window()->size();
     frame->resize(area * 3 / 4);
+    // Each new window one title bar further down and right, back to the
+    // corner when it would leave the client area.
+    int step = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
+    int others = int(mdi->subWindowList().size()) - 1;
+    int room = std::max(1, std::min(area.width() - frame->width(),
+                                    area.height() - frame->height()) / std::max(1, step) + 1);
+    int k = others % room;
+    frame->move(k * step, k * step);
   }
   frame->OnUpdateFrameTitle();
   return frame;
