@@ -68,9 +68,10 @@ BENCHMARK(BM_BeautifyCore)->Unit(benchmark::kMillisecond);
 void BM_BeautifyEditor(benchmark::State& state) {
   const std::string& text = Document();
   vorn::DocTemplate* noTemplate = nullptr;
-  vorn::CVornDoc doc(noTemplate);
-  vorn::CVornView view(&doc);
-  doc.AttachView(&view);
+  // The document goes with its last view.
+  auto* doc = new vorn::CVornDoc(noTemplate);
+  vorn::CVornView view(doc);
+  doc->AttachView(&view);
   bool failed = false;
   vorn::platform::SetMessageRecorder([&](const std::string&) { failed = true; });
   for (auto _ : state) {
