@@ -2,6 +2,8 @@
 
 #include <QDragEnterEvent>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSizeGrip>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -47,6 +49,27 @@ bool CInPlaceFrame::OnCreateControlBars(QMainWindow* containerFrame, QWidget*) {
   containerFrame->addToolBar(Qt::TopToolBarArea, m_wndToolBar);
   m_wndToolBar->show();
   return true;
+}
+
+void CInPlaceFrame::BuildSharedMenu(QMenuBar* containerBar, const QList<QMenu*>& fileGroup,
+                                    const QList<QMenu*>& containerGroup,
+                                    const QList<QMenu*>& windowGroup) {
+  if (serverMenus_.isEmpty())
+    serverMenus_ = BuildMenu(IDR_DOCTYPE_SRVR_IP, this,
+                             [this](int command) { RouteCommand(command); });
+  // Menu 4 is Edit, a bar separator, a bar separator, Help: the container's
+  // groups go in before Edit and at the two separators.
+  QList<QMenu*> merged = fileGroup;
+  QList<const QList<QMenu*>*> groups = {&containerGroup, &windowGroup};
+  for (QMenu* menu : serverMenus_) {
+    if (menu) {
+      merged.append(menu);
+    } else if (!groups.isEmpty()) {
+      merged += *groups.takeFirst();
+    }
+  }
+  containerBar->clear();
+  for (QMenu* menu : merged) containerBar->addMenu(menu);
 }
 
 void CInPlaceFrame::SetView(CVornView* view) {

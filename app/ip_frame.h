@@ -10,6 +10,8 @@
 
 class QAction;
 class QMainWindow;
+class QMenu;
+class QMenuBar;
 class QSizeGrip;
 class QToolBar;
 
@@ -29,6 +31,12 @@ class CInPlaceFrame : public QWidget, public platform::CommandTarget {
   // Puts the in-place toolbar along the top of the container's frame, owned
   // by this frame so that its commands come here.
   bool OnCreateControlBars(QMainWindow* containerFrame, QWidget* docFrame);
+
+  // The shared menu on the container's menu bar: the container's File group,
+  // then the server's Edit popup of menu 4, the container's own group, its
+  // Window group, and the server's Help popup. The server's items come here.
+  void BuildSharedMenu(QMenuBar* containerBar, const QList<QMenu*>& fileGroup,
+                       const QList<QMenu*>& containerGroup, const QList<QMenu*>& windowGroup);
 
   void SetView(CVornView* view);
   CVornView* view() const { return view_; }
@@ -50,6 +58,7 @@ class CInPlaceFrame : public QWidget, public platform::CommandTarget {
   QSizeGrip* m_wndResizeBar = nullptr;
   CVornView* view_ = nullptr;
   QList<QAction*> accelerators_;
+  QList<QMenu*> serverMenus_;
 };
 
 }  // namespace vorn

@@ -213,6 +213,26 @@ void DocumentTest::inPlaceFrameBars() {
     buttons << (a->isSeparator() ? QStringLiteral("0") : QString::number(res::CommandOf(a)));
   QCOMPARE(buttons.join(','), QStringLiteral("57635,57634,57637,0,57664,57669"));
   QCOMPARE(container.toolBarArea(frame.toolBar()), Qt::TopToolBarArea);
+
+  // The container's groups merged with menu 4.
+  QMenu file("&File"), object("&Object"), window("&Window");
+  frame.BuildSharedMenu(container.menuBar(), {&file}, {&object}, {&window});
+  QStringList titles;
+  for (QAction* a : container.menuBar()->actions()) titles << a->text();
+  QCOMPARE(titles, QStringList({"&File", "&Edit", "&Object", "&Window", "&Help"}));
+
+  // The server's items reach the view the frame hosts.
+  auto* doc = new CVornDoc(fx.app().docTemplate());
+  auto* view = new CVornView(doc);
+  doc->AttachView(view);
+  frame.SetView(view);
+  view->SetText("abc");
+  view->SetSel(0, 1);
+  QMenu* edit = container.menuBar()->actions()[1]->menu();
+  for (QAction* a : edit->actions())
+    if (res::CommandOf(a) == res::ID_EDIT_CUT) a->trigger();
+  QCOMPARE(B(view->GetText()), QByteArray("bc"));
+  doc->SetModifiedFlag(false);
 }
 
 void DocumentTest::printsTheText() {
