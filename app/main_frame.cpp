@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -162,6 +163,8 @@ int CMainFrame::OnCreate() {
   // A lock key's state changes with a key; the window's activation catches a
   // change made in another program.
   qApp->installEventFilter(this);
+  // Paste follows the clipboard, also when another program changes it.
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::RequestUpdate);
   return 0;
 }
 
