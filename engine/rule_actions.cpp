@@ -76,7 +76,8 @@ void EndListItem() {
 int RuleAction(int actionNumber) {
   LayoutContext& c = currentContext;
   switch (actionNumber) {
-    // DETECT: the classification pass writes nothing.
+    // DETECT: the classification pass writes nothing. Rules 1, 2, 6 and 7
+    // are kSilentRules: keep them free of effects.
     case 1:  // DetectComment
     case 2:  // DetectString
     case 6:  // DetectSpace

@@ -7,6 +7,7 @@
 // it. Because rejection falls back over the states visited so far, the buffer
 // cannot grow, and a match attempt is limited to capacity - 1 bytes.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -169,73 +170,121 @@ void RestartScanner(ScanInput* input) {
   scanInput = input;
 }
 
-int RunScanner(Action action) {
+int RunScanner(Action action, uint64_t silentRules) {
   const Automaton& dfa = ScannerAutomaton();
   ScannerState& s = scanner;
   if (!s.chars && !CreateBuffer(s)) {
     ShowStatus("out of dynamic memory in yy_create_buffer()");
     return kScannerInternalError;
   }
-  const uint16_t* next = dfa.next.data();
-  const uint8_t* byteClass = dfa.byteClass.data();
-  const int firstStopRow = dfa.Row(dfa.firstStopState);
+  // The tables in locals, so that the loop keeps them in registers.
+  const uint16_t* const next = dfa.next.data();
+  const uint8_t* const byteClass = dfa.byteClass.data();
+  const uint16_t* const acceptBegin = dfa.acceptBegin.data();
+  const uint8_t* const acceptList = dfa.acceptList.data();
+  const int rowShift = dfa.rowShift;
+  const unsigned firstStopRow = dfa.Row(dfa.firstStopState);
+  const unsigned jamRow = dfa.Row(dfa.jamState);
   char* const chars = s.chars.get();
   uint16_t* const stack = s.stateStack.get();
 
+  // One-character silent matches from the start state of the condition that
+  // the run begins in: byte pair (c, d) is marked when c leads to a state
+  // whose lowest rule is silent and that cannot go on with d. Such a c is a
+  // whole match that no action sees, so a run of them is passed over in a
+  // short loop. Only the end-of-buffer class leads to no state at all, so
+  // the end marks and NUL bytes always take the full path.
+  const unsigned classCount = 1u << rowShift;
+  const unsigned fastRow = dfa.Row(dfa.startState[s.startCondition]);
+  std::array<uint8_t, 64 * 64> oneCharSilent{};
+  const bool fast = silentRules != 0 && classCount <= 64;
+  if (fast) {
+    for (unsigned c = 1; c < static_cast<unsigned>(dfa.classCount); ++c) {
+      unsigned x = next[fastRow + c];
+      if (x == jamRow || x == kEndOfBufferTarget) continue;
+      int xs = static_cast<int>(x >> rowShift);
+      if (acceptBegin[xs] == acceptBegin[xs + 1]) continue;
+      if (!((silentRules >> acceptList[acceptBegin[xs]]) & 1)) continue;
+      for (unsigned d = 0; d < static_cast<unsigned>(dfa.classCount); ++d) {
+        if (x >= firstStopRow || next[x + d] == jamRow) oneCharSilent[c * classCount + d] = 1;
+      }
+    }
+  }
+
+  int start = s.scanPos;
+  chars[start] = s.heldChar;
   for (;;) {
-    int start = s.scanPos;
-    chars[start] = s.heldChar;
+    unsigned row = dfa.Row(dfa.startState[s.startCondition]);
+    if (fast && row == fastRow) {
+      while (oneCharSilent[byteClass[static_cast<unsigned char>(chars[start])] * classCount +
+                           byteClass[static_cast<unsigned char>(chars[start + 1])]]) {
+        ++start;
+      }
+    }
     int pos = start;
-    int row = dfa.Row(dfa.startState[s.startCondition]);
     uint16_t* sp = stack;
     *sp = static_cast<uint16_t>(row);
 
     // Consume characters up to the first state that leads nowhere. The end
-    // marks (and NUL bytes of the input) lead to kEndOfBufferTarget.
+    // marks (and NUL bytes of the input) lead to kEndOfBufferTarget. The jam
+    // state is not pushed: it accepts nothing, so the fallback would only
+    // pop it again.
     BufferEnd end = BufferEnd::kMatchEnds;
     for (;;) {
-      uint16_t to = next[row + byteClass[static_cast<unsigned char>(chars[pos])]];
-      if (to >= firstStopRow) {
+      unsigned to = next[row + byteClass[static_cast<unsigned char>(chars[pos])]];
+      if (to >= firstStopRow) [[unlikely]] {
+        if (to == jamRow) break;
         if (to != kEndOfBufferTarget) {
-          *++sp = to;
+          *++sp = static_cast<uint16_t>(to);
           ++pos;
           break;
         }
         int failure = 0;
-        end = EndOfBuffer(s, dfa, start, pos, sp, row, failure);
+        int r = static_cast<int>(row);
+        end = EndOfBuffer(s, dfa, start, pos, sp, r, failure);
+        row = static_cast<unsigned>(r);
         if (end == BufferEnd::kGoOn) continue;
         if (end == BufferEnd::kFailed) return failure;
         break;
       }
-      *++sp = to;
+      *++sp = static_cast<uint16_t>(to);
       ++pos;
       row = to;
     }
 
-    if (end == BufferEnd::kInputEnds) {
+    if (end == BufferEnd::kInputEnds) [[unlikely]] {
       tokenText = chars;
       tokenLength = 0;
       int result = action(kEndOfInputAction + s.startCondition);
       if (result != kContinue && result != kReject) return result;
+      start = s.scanPos;
+      chars[start] = s.heldChar;
       continue;
     }
 
     // Find the rule: the longest accepted prefix, within it the lowest rule
     // number. A rejection resumes here with the next rule of the same state,
     // then with shorter prefixes.
-    const uint16_t* acceptBegin = dfa.acceptBegin.data();
-    int cursor = acceptBegin[dfa.StateOfRow(*sp)];
+    int state = *sp >> rowShift;
+    int cursor = acceptBegin[state];
     for (;;) {
-      while (cursor >= acceptBegin[dfa.StateOfRow(*sp) + 1]) {
-        if (sp == stack) {
+      while (cursor >= acceptBegin[state + 1]) {
+        if (sp == stack) [[unlikely]] {
           return Fail(s, kScannerInternalError,
                       "fatal flex scanner internal error--no action found");
         }
         --sp;
         --pos;
-        cursor = acceptBegin[dfa.StateOfRow(*sp)];
+        state = *sp >> rowShift;
+        cursor = acceptBegin[state];
       }
-      int rule = dfa.acceptList[cursor];
+      int rule = acceptList[cursor];
+      if ((silentRules >> rule) & 1) {
+        // No action to see the text: the next match starts right here, and
+        // the buffer is left as it is (no NUL after the token).
+        start = pos;
+        break;
+      }
       tokenText = chars + start;
       tokenLength = pos - start;
       s.heldChar = chars[pos];
@@ -248,10 +297,15 @@ int RunScanner(Action action) {
         continue;
       }
       if (result != kContinue && result != kReject) return result;
+      // The action may have restarted the scanner or rewritten the text.
+      start = s.scanPos;
+      chars[start] = s.heldChar;
       break;
     }
   }
 }
+
+int RunScanner(Action action) { return RunScanner(action, 0); }
 
 }  // namespace scan
 

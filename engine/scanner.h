@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 namespace vorn {
@@ -78,6 +79,11 @@ using Action = int (*)(int actionNumber);
 // kScannerReadFailed (each after ShowStatus with its message); the buffer is
 // flushed so that the next run starts clean.
 int RunScanner(Action action);
+
+// The same, with rules whose action does nothing and returns kContinue named
+// in silentRules (bit n for rule n): their matches are passed over without a
+// call, which spares the call on every character of a classification pass.
+int RunScanner(Action action, uint64_t silentRules);
 
 }  // namespace scan
 
