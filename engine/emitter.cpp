@@ -26,20 +26,27 @@ void EmitText(std::string_view text) {
   if (text.empty()) return;
   EngineState& s = engineState;
   s.outputFile->Write(text.data(), text.size());
-  size_t lastBreak = text.rfind('\n');
-  int tabs;
-  if (lastBreak != std::string_view::npos) {
-    std::string_view tail = text.substr(lastBreak + 1);
-    s.column = static_cast<int32_t>(tail.size());
-    s.lineCount += CountChar(text, '\n');
-    tabs = CountChar(tail, '\t');
+  // One pass from the end back to the last line break counts the columns
+  // and tabs of the last line; tokens seldom hold a line break, so this is
+  // usually the only pass.
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* lineStart = end;
+  int tabs = 0;
+  while (lineStart != begin && lineStart[-1] != '\n') {
+    --lineStart;
+    tabs += *lineStart == '\t';
+  }
+  const int32_t tail = static_cast<int32_t>(end - lineStart);
+  if (lineStart != begin) {
+    s.column = tail;
+    s.lineCount += CountChar(std::string_view(begin, static_cast<size_t>(lineStart - begin)), '\n');
   } else {
-    s.column += static_cast<int32_t>(text.size());
-    tabs = CountChar(text, '\t');
+    s.column += tail;
   }
   // A tab counts tabWidth columns wherever it stands (no tab stops).
-  s.column += tabs * (formatOptions.tabWidth - 1);
-  s.lastChar = text.back();
+  if (tabs != 0) s.column += tabs * (formatOptions.tabWidth - 1);
+  s.lastChar = end[-1];
   s.lastWasBlank = IsWhiteSpace(s.lastChar);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 namespace vorn {
 
@@ -17,7 +18,12 @@ class OutputSink {
 
   void Write(const char* data, size_t length) {
     if (!writeCrLf_) {
-      Append(data, length);
+      if (length <= sizeof(buffer_) - used_) [[likely]] {
+        std::memcpy(buffer_ + used_, data, length);
+        used_ += length;
+      } else {
+        Append(data, length);
+      }
       return;
     }
     size_t start = 0;
@@ -55,7 +61,7 @@ class OutputSink {
         return;
       }
     }
-    for (size_t i = 0; i < length; ++i) buffer_[used_ + i] = data[i];
+    std::memcpy(buffer_ + used_, data, length);
     used_ += length;
   }
 
