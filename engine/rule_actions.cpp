@@ -104,7 +104,7 @@ int RuleAction(int actionNumber) {
       EmitText(marker);
       break;
     }
-    case 10:  // HostChar
+    case 10:  // HostChar: one of kJoinedRules, keep it a plain copy
       EmitText(Token());
       break;
 

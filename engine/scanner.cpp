@@ -170,7 +170,7 @@ void RestartScanner(ScanInput* input) {
   scanInput = input;
 }
 
-int RunScanner(Action action, uint64_t silentRules) {
+int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
   const Automaton& dfa = ScannerAutomaton();
   ScannerState& s = scanner;
   if (!s.chars && !CreateBuffer(s)) {
@@ -188,37 +188,66 @@ int RunScanner(Action action, uint64_t silentRules) {
   char* const chars = s.chars.get();
   uint16_t* const stack = s.stateStack.get();
 
-  // One-character silent matches from the start state of the condition that
-  // the run begins in: byte pair (c, d) is marked when c leads to a state
-  // whose lowest rule is silent and that cannot go on with d. Such a c is a
-  // whole match that no action sees, so a run of them is passed over in a
-  // short loop. Only the end-of-buffer class leads to no state at all, so
-  // the end marks and NUL bytes always take the full path.
+  // One-character matches of silent and joined rules, per start condition:
+  // entry (c, d) holds the rule when c leads from the start state to a state
+  // whose lowest rule is silent or joined and that cannot go on with d, so c
+  // alone is the match; kSilentMark is added for a silent rule. A run of
+  // silent ones is passed over in a short loop; a run of one joined rule is
+  // one call. Only the end-of-buffer class leads to no state at all, so the
+  // end marks and NUL bytes always take the full path.
+  constexpr uint8_t kSilentMark = 0x80;
   const unsigned classCount = 1u << rowShift;
-  const unsigned fastRow = dfa.Row(dfa.startState[s.startCondition]);
-  std::array<uint8_t, 64 * 64> oneCharSilent{};
-  const bool fast = silentRules != 0 && classCount <= 64;
+  const uint64_t shortRules = silentRules | joinedRules;
+  const bool fast = shortRules != 0 && classCount <= 64;
+  std::array<std::array<uint8_t, 64 * 64>, kStartConditionCount> oneChar{};
   if (fast) {
-    for (unsigned c = 1; c < static_cast<unsigned>(dfa.classCount); ++c) {
-      unsigned x = next[fastRow + c];
-      if (x == jamRow || x == kEndOfBufferTarget) continue;
-      int xs = static_cast<int>(x >> rowShift);
-      if (acceptBegin[xs] == acceptBegin[xs + 1]) continue;
-      if (!((silentRules >> acceptList[acceptBegin[xs]]) & 1)) continue;
-      for (unsigned d = 0; d < static_cast<unsigned>(dfa.classCount); ++d) {
-        if (x >= firstStopRow || next[x + d] == jamRow) oneCharSilent[c * classCount + d] = 1;
+    for (int condition = 0; condition < kStartConditionCount; ++condition) {
+      const unsigned startRow = dfa.Row(dfa.startState[condition]);
+      for (unsigned c = 1; c < static_cast<unsigned>(dfa.classCount); ++c) {
+        unsigned x = next[startRow + c];
+        if (x == jamRow || x == kEndOfBufferTarget) continue;
+        int xs = static_cast<int>(x >> rowShift);
+        if (acceptBegin[xs] == acceptBegin[xs + 1]) continue;
+        int rule = acceptList[acceptBegin[xs]];
+        if (!((shortRules >> rule) & 1)) continue;
+        uint8_t mark = static_cast<uint8_t>(rule | ((silentRules >> rule) & 1 ? kSilentMark : 0));
+        for (unsigned d = 0; d < static_cast<unsigned>(dfa.classCount); ++d) {
+          if (x >= firstStopRow || next[x + d] == jamRow) oneChar[condition][c * classCount + d] = mark;
+        }
       }
     }
   }
+  // The entry of the byte pair at i.
+  auto pair = [&](const uint8_t* table, int i) {
+    return table[byteClass[static_cast<unsigned char>(chars[i])] * classCount +
+                 byteClass[static_cast<unsigned char>(chars[i + 1])]];
+  };
 
   int start = s.scanPos;
   chars[start] = s.heldChar;
   for (;;) {
     unsigned row = dfa.Row(dfa.startState[s.startCondition]);
-    if (fast && row == fastRow) {
-      while (oneCharSilent[byteClass[static_cast<unsigned char>(chars[start])] * classCount +
-                           byteClass[static_cast<unsigned char>(chars[start + 1])]]) {
-        ++start;
+    if (fast) {
+      const uint8_t* table = oneChar[s.startCondition].data();
+      uint8_t mark = pair(table, start);
+      if (mark & kSilentMark) {
+        do ++start; while (pair(table, start) & kSilentMark);
+        mark = pair(table, start);
+      }
+      if (mark != 0 && !(mark & kSilentMark)) {
+        // A run of one-character matches of one joined rule, as one match.
+        int end = start + 1;
+        while (pair(table, end) == mark) ++end;
+        tokenText = chars + start;
+        tokenLength = end - start;
+        s.heldChar = chars[end];
+        chars[end] = '\0';
+        s.scanPos = end;
+        int result = action(mark);
+        if (result != kContinue && result != kReject) return result;
+        start = s.scanPos;
+        chars[start] = s.heldChar;
+        continue;
       }
     }
     int pos = start;
@@ -305,7 +334,7 @@ int RunScanner(Action action, uint64_t silentRules) {
   }
 }
 
-int RunScanner(Action action) { return RunScanner(action, 0); }
+int RunScanner(Action action) { return RunScanner(action, 0, 0); }
 
 }  // namespace scan
 

@@ -80,10 +80,14 @@ using Action = int (*)(int actionNumber);
 // flushed so that the next run starts clean.
 int RunScanner(Action action);
 
-// The same, with rules whose action does nothing and returns kContinue named
-// in silentRules (bit n for rule n): their matches are passed over without a
-// call, which spares the call on every character of a classification pass.
-int RunScanner(Action action, uint64_t silentRules);
+// The same, with two sets of rules (bit n for rule n) whose matches of one
+// character need not each be seen by the action: silentRules, whose action
+// does nothing and returns kContinue, are passed over without a call (which
+// spares a call on nearly every character of a classification pass);
+// joinedRules, whose action on a text has the effect of its actions on the
+// text's characters in turn, get a run of such matches of one rule as one
+// match.
+int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules);
 
 }  // namespace scan
 
