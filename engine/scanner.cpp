@@ -278,6 +278,16 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
       }
       *++sp = static_cast<uint16_t>(to);
       ++pos;
+      if (to == row) {
+        // A state that keeps itself (inside a name, blanks, a string or a
+        // comment): test the following characters against this one row, so
+        // that each step need not wait for the load of the step before.
+        const uint16_t* self = next + row;
+        while (self[byteClass[static_cast<unsigned char>(chars[pos])]] == to) {
+          *++sp = static_cast<uint16_t>(to);
+          ++pos;
+        }
+      }
       row = to;
     }
 
