@@ -50,17 +50,9 @@ void EmitText(std::string_view text) {
   s.lastWasBlank = IsWhiteSpace(s.lastChar);
 }
 
-void EmitBlank() {
-  EngineState& s = engineState;
-  s.outputFile->Put(' ');
-  ++s.column;
-  s.lastWasBlank = true;
-  s.lastChar = ' ';
-}
+void EmitBlank() { emit::Blank(); }
 
-void EnsureBlank() {
-  if (!engineState.lastWasBlank) EmitBlank();
-}
+void EnsureBlank() { emit::EnsureBlank(); }
 
 void EmitBlanks(int count) {
   if (count <= 0) return;
@@ -151,8 +143,10 @@ int ApplyKeywordCase(char* text, int length) {
 }
 
 int StripBlanks(char* text, int length) {
+  // Most names hold no blank: nothing is moved before the first one.
   int out = 0;
-  for (int i = 0; i < length; ++i)
+  while (out < length && !IsWhiteSpace(text[out])) ++out;
+  for (int i = out; i < length; ++i)
     if (!IsWhiteSpace(text[i])) text[out++] = text[i];
   return out;
 }
