@@ -200,6 +200,7 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
   const uint64_t shortRules = silentRules | joinedRules;
   const bool fast = shortRules != 0 && classCount <= 64;
   std::array<std::array<uint8_t, 64 * 64>, kStartConditionCount> oneChar{};
+  std::array<bool, kStartConditionCount> hasOneChar{};  // any entry marked
   if (fast) {
     for (int condition = 0; condition < kStartConditionCount; ++condition) {
       const unsigned startRow = dfa.Row(dfa.startState[condition]);
@@ -212,7 +213,10 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
         if (!((shortRules >> rule) & 1)) continue;
         uint8_t mark = static_cast<uint8_t>(rule | ((silentRules >> rule) & 1 ? kSilentMark : 0));
         for (unsigned d = 0; d < static_cast<unsigned>(dfa.classCount); ++d) {
-          if (x >= firstStopRow || next[x + d] == jamRow) oneChar[condition][c * classCount + d] = mark;
+          if (x >= firstStopRow || next[x + d] == jamRow) {
+            oneChar[condition][c * classCount + d] = mark;
+            hasOneChar[condition] = true;
+          }
         }
       }
     }
@@ -227,7 +231,7 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
   chars[start] = s.heldChar;
   for (;;) {
     unsigned row = dfa.Row(dfa.startState[s.startCondition]);
-    if (fast) {
+    if (hasOneChar[s.startCondition]) {
       const uint8_t* table = oneChar[s.startCondition].data();
       uint8_t mark = pair(table, start);
       if (mark & kSilentMark) {
