@@ -56,11 +56,9 @@ void EnsureBlank() { emit::EnsureBlank(); }
 
 void EmitBlanks(int count) {
   if (count <= 0) return;
-  static constexpr char kBlanks[] = "                                                                ";
   EngineState& s = engineState;
   s.column += count;
-  for (constexpr int kChunk = sizeof kBlanks - 1; count > 0; count -= kChunk)
-    s.outputFile->Write(kBlanks, static_cast<size_t>(count < kChunk ? count : kChunk));
+  s.outputFile->PutBlanks(static_cast<size_t>(count));
   s.lastWasBlank = true;
   s.lastChar = ' ';
 }
@@ -144,8 +142,9 @@ int ApplyKeywordCase(char* text, int length) {
 
 int StripBlanks(char* text, int length) {
   // Most names hold no blank: nothing is moved before the first one.
+  // Every white space character lies at or below the blank.
   int out = 0;
-  while (out < length && !IsWhiteSpace(text[out])) ++out;
+  while (out < length && static_cast<unsigned char>(text[out]) > ' ') ++out;
   for (int i = out; i < length; ++i)
     if (!IsWhiteSpace(text[i])) text[out++] = text[i];
   return out;

@@ -3,6 +3,7 @@
 // platform the layout was designed on would.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,17 @@ class OutputSink {
     if (c == '\n' && writeCrLf_) Append("\r", 1);
     if (used_ == sizeof(buffer_)) Flush();
     buffer_[used_++] = c;
+  }
+
+  // count blanks.
+  void PutBlanks(size_t count) {
+    while (count > 0) {
+      if (used_ == sizeof(buffer_)) Flush();
+      size_t n = std::min(count, sizeof(buffer_) - used_);
+      std::memset(buffer_ + used_, ' ', n);
+      used_ += n;
+      count -= n;
+    }
   }
 
   // Writes what is buffered; false once any write has failed.

@@ -221,10 +221,8 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
       }
     }
   }
-  // The entry of the byte pair at i.
-  auto pair = [&](const uint8_t* table, int i) {
-    return table[byteClass[static_cast<unsigned char>(chars[i])] * classCount +
-                 byteClass[static_cast<unsigned char>(chars[i + 1])]];
+  auto classAt = [&](int i) -> unsigned {
+    return byteClass[static_cast<unsigned char>(chars[i])];
   };
 
   int start = s.scanPos;
@@ -232,16 +230,25 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
   for (;;) {
     unsigned row = dfa.Row(dfa.startState[s.startCondition]);
     if (hasOneChar[s.startCondition]) {
+      // Each step's second class is the next step's first.
       const uint8_t* table = oneChar[s.startCondition].data();
-      uint8_t mark = pair(table, start);
-      if (mark & kSilentMark) {
-        do ++start; while (pair(table, start) & kSilentMark);
-        mark = pair(table, start);
+      unsigned after = classAt(start + 1);
+      uint8_t mark = table[classAt(start) * classCount + after];
+      while (mark & kSilentMark) {
+        ++start;
+        unsigned here = after;
+        after = classAt(start + 1);
+        mark = table[here * classCount + after];
       }
-      if (mark != 0 && !(mark & kSilentMark)) {
+      if (mark != 0) {
         // A run of one-character matches of one joined rule, as one match.
         int end = start + 1;
-        while (pair(table, end) == mark) ++end;
+        for (;;) {
+          unsigned here = after;
+          after = classAt(end + 1);
+          if (table[here * classCount + after] != mark) break;
+          ++end;
+        }
         tokenText = chars + start;
         tokenLength = end - start;
         s.heldChar = chars[end];
