@@ -2,8 +2,8 @@
 
 namespace vorn {
 
-thread_local FormatOptions formatOptions;
-thread_local EngineState engineState;
+constinit thread_local FormatOptions formatOptions;
+constinit thread_local EngineState engineState;
 constinit thread_local LayoutContext currentContext;
 constinit thread_local ParenMark currentParen;
 constinit thread_local BoundedStack<ParenMark> parenStack;

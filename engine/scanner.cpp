@@ -20,9 +20,9 @@
 namespace vorn {
 
 namespace scan {
-thread_local char* tokenText = nullptr;
-thread_local int tokenLength = 0;
-thread_local ScanInput* scanInput = nullptr;
+constinit thread_local char* tokenText = nullptr;
+constinit thread_local int tokenLength = 0;
+constinit thread_local ScanInput* scanInput = nullptr;
 }  // namespace scan
 
 namespace {
@@ -221,6 +221,8 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
       }
     }
   }
+  std::array<unsigned, kStartConditionCount> startRow;
+  for (int c = 0; c < kStartConditionCount; ++c) startRow[c] = dfa.Row(dfa.startState[c]);
   auto classAt = [&](int i) -> unsigned {
     return byteClass[static_cast<unsigned char>(chars[i])];
   };
@@ -228,7 +230,7 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
   int start = s.scanPos;
   chars[start] = s.heldChar;
   for (;;) {
-    unsigned row = dfa.Row(dfa.startState[s.startCondition]);
+    unsigned row = startRow[s.startCondition];
     if (hasOneChar[s.startCondition]) {
       // Each step's second class is the next step's first.
       const uint8_t* table = oneChar[s.startCondition].data();

@@ -58,11 +58,11 @@ inline constexpr int kEndOfInputAction = 40;
 // The matched text while an action runs. The byte after it is NUL; the text
 // itself may hold NUL bytes, so actions go by tokenLength. An action may
 // rewrite the text in place and shorten it (tokenLength too).
-extern thread_local char* tokenText;
-extern thread_local int tokenLength;
+extern constinit thread_local char* tokenText;
+extern constinit thread_local int tokenLength;
 
 // The input that the next refill reads from.
-extern thread_local ScanInput* scanInput;
+extern constinit thread_local ScanInput* scanInput;
 
 void SetStartCondition(int condition);
 int CurrentStartCondition();
