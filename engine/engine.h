@@ -61,6 +61,14 @@ inline constexpr int kScannerInternalError = -5;
 // Writing the output file failed (a full disk, say): the output is incomplete.
 inline constexpr int kOutputWriteFailed = -6;
 
+// How FormatFile picks the output's line ends. By default from the input's
+// first line break: CR LF there means CR LF is read as LF and every LF is
+// written as CR LF; otherwise bytes pass unchanged. A caller whose text has a
+// convention of its own (an editor formatting a selection without a line
+// break in a CR LF document) names it.
+enum class LineEnds { kFromInput, kLf, kCrLf };
+extern thread_local LineEnds lineEnds;
+
 // Formats one input file into one output file under formatOptions.
 // A caller may preset engineState.column and formatOptions.startIndent.
 int FormatFile(const char* inputPath, const char* outputPath);

@@ -10,6 +10,8 @@
 
 namespace vorn {
 
+thread_local LineEnds lineEnds = LineEnds::kFromInput;
+
 namespace {
 
 // Whether the input's first line break is CR LF; the stream is rewound.
@@ -57,7 +59,8 @@ int FormatFile(const char* inputPath, const char* outputPath) {
 
   // Line ends: a CR LF input is read as LF and every LF written as CR LF;
   // any other input passes byte for byte.
-  const bool crlf = FirstLineBreakIsCrLf(input);
+  const bool crlf = lineEnds == LineEnds::kFromInput ? FirstLineBreakIsCrLf(input)
+                                                     : lineEnds == LineEnds::kCrLf;
   int result;
   {
     FileScanInput scanInput(input, crlf);

@@ -94,11 +94,7 @@ std::string DefaultProfilePath() {
 namespace {
 Profile* appProfile = nullptr;
 
-struct OptionKey {
-  const char* key;
-  int32_t FormatOptions::*field;
-  int fallback;
-};
+using OptionKey = FormatOptionKey;
 
 // In the order in which both operations handle them.
 constexpr OptionKey kOptionKeys[] = {
@@ -114,6 +110,14 @@ constexpr OptionKey kOptionKeys[] = {
     {"Wrap length", &FormatOptions::wrapLength, 80},
 };
 }  // namespace
+
+std::span<const FormatOptionKey> FormatOptionKeys() { return kOptionKeys; }
+
+void MergeFormatOptions(const Profile& profile, FormatOptions& options) {
+  for (const OptionKey& k : kOptionKeys)
+    if (profile.HasKey(kFormattingOptionsSection, k.key))
+      options.*k.field = profile.GetInt(kFormattingOptionsSection, k.key, k.fallback);
+}
 
 Profile* AppProfile() { return appProfile; }
 void SetAppProfile(Profile* profile) { appProfile = profile; }

@@ -2,6 +2,7 @@
 // verbatim, and the persistence of the ten user settings of FormatOptions.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "engine/engine.h"
@@ -57,6 +58,17 @@ inline constexpr const char* kFormattingOptionsSection = "Formatting Options";
 void LoadFormatOptions(const Profile& profile, FormatOptions& options);
 // Writes all ten fields under their keys (in memory; the caller saves).
 void SaveFormatOptions(Profile& profile, const FormatOptions& options);
+
+// One key of "Formatting Options": its field and the value used when it is missing.
+struct FormatOptionKey {
+  const char* key;
+  int32_t FormatOptions::*field;
+  int fallback;
+};
+// The ten keys in the order in which both operations handle them.
+std::span<const FormatOptionKey> FormatOptionKeys();
+// Copies only the keys that the profile holds; the other fields keep their values.
+void MergeFormatOptions(const Profile& profile, FormatOptions& options);
 
 // The same over AppProfile() and formatOptions; without an application
 // profile they return at once. SaveFormatOptions() also writes the file.

@@ -60,7 +60,9 @@ TEST_P(ClassificationTest, TellsPureEmbeddedAndNone) {
   EXPECT_EQ(run.result, c.result) << c.input;
   ASSERT_FALSE(run.status.empty()) << c.input;
   EXPECT_EQ(run.status.front(), c.status) << c.input;
-  if (c.result == kNoSqlFound) EXPECT_EQ(run.output, "") << c.input;
+  if (c.result == kNoSqlFound) {
+    EXPECT_EQ(run.output, "") << c.input;
+  }
 }
 
 const char* const kPure = "Treat the text as pure SQL\n";
@@ -129,6 +131,16 @@ TEST(FormatFileTest, CrLfInputComesBackCrLf) {
   // A first line break that is a plain LF: every byte passes as it is.
   const FormatRun lf = Format("int x;\nEXEC SQL commit;\r\n/* \r */\n");
   EXPECT_TRUE(SameText("int x;\nEXEC SQL \nCOMMIT    ; \n\r\n/* \r */\n", lf.output));
+}
+
+TEST(FormatFileTest, CallerNamesTheLineEnds) {
+  lineEnds = LineEnds::kCrLf;
+  const FormatRun crlf = Format("select a from t;");
+  lineEnds = LineEnds::kLf;
+  const FormatRun lf = Format("select a\r\nfrom t;\r\n");
+  lineEnds = LineEnds::kFromInput;
+  EXPECT_TRUE(SameText("SELECT    a \r\nFROM      t; \r\n \r\n", crlf.output));
+  EXPECT_TRUE(SameText("SELECT    a \nFROM      t; \n \n", lf.output));
 }
 
 TEST(FormatFileTest, StrayBytesAndNulAreKept) {

@@ -1,0 +1,102 @@
+#include "app/beautify.h"
+
+#include "app/temp_text_files.h"
+#include "engine/engine.h"
+#include "res/resources.h"
+
+namespace vorn {
+
+namespace {
+
+// The document's line ends, by its first line break: the engine writes them
+// also for a selection that holds no line break of its own.
+LineEnds DocumentLineEnds(const std::string& text) {
+  const size_t lf = text.find('\n');
+  if (lf == std::string::npos) return LineEnds::kFromInput;
+  return lf > 0 && text[lf - 1] == '\r' ? LineEnds::kCrLf : LineEnds::kLf;
+}
+
+// Step 9 of every Beautify: both files go and startIndent comes back.
+class BeautifyCleanup {
+ public:
+  BeautifyCleanup() : startIndent_(formatOptions.startIndent) {}
+  ~BeautifyCleanup() {
+    RemoveTempFiles();
+    formatOptions.startIndent = startIndent_;
+    lineEnds = LineEnds::kFromInput;
+  }
+  BeautifyCleanup(const BeautifyCleanup&) = delete;
+  BeautifyCleanup& operator=(const BeautifyCleanup&) = delete;
+
+ private:
+  int32_t startIndent_;
+};
+
+}  // namespace
+
+long ColumnOf(const std::string& text, long pos) {
+  for (long i = pos - 1; i >= 0; --i)
+    if (text[size_t(i)] == '\n') return pos - 1 - i;
+  return pos;
+}
+
+BeautifyResult BeautifyText(const std::string& text, long selStart, long selEnd) {
+  BeautifyResult result;
+  int made = MakeTempNames();
+  BeautifyCleanup cleanup;
+
+  long size = long(text.size());
+  result.selection = selStart >= 0 && selEnd > selStart && selStart < size;
+  if (selEnd > size) selEnd = size;
+  std::string before, selected, after;
+  if (result.selection) {
+    int32_t column = int32_t(ColumnOf(text, selStart));
+    engineState.column = column;
+    formatOptions.startIndent = column;
+    before = text.substr(0, size_t(selStart));
+    selected = text.substr(size_t(selStart), size_t(selEnd - selStart));
+    after = text.substr(size_t(selEnd));
+    ShowStatus("Format the selected text.");
+  }
+  const std::string& input = result.selection ? selected : text;
+
+  if (made != 0 || WriteTextFile(tempInputPath, input) != 0) {
+    result.failure = BeautifyFailure::kWriteInput;
+    return result;
+  }
+  lineEnds = DocumentLineEnds(text);
+  result.engineResult = FormatFile(tempInputPath.c_str(), tempOutputPath.c_str());
+  if (result.engineResult != 0) {
+    // The engine resets the column only after a run that opened both files.
+    engineState.column = 0;
+    result.failure = BeautifyFailure::kFormat;
+    return result;
+  }
+
+  long n = 0;
+  if (result.selection) {
+    WriteTextFile(tempInputPath, before);
+    n = AppendFileToFile(tempOutputPath, tempInputPath);
+    AppendTextFile(tempInputPath, after);
+  } else {
+    // Emptied rather than removed and made again: the name stays ours.
+    WriteTextFile(tempInputPath, std::string());
+    n = AppendFileToFile(tempOutputPath, tempInputPath);
+  }
+  if (n < 0) n = 0;
+
+  if (ReadTextFile(tempInputPath, result.text) != 0) {
+    result.failure = BeautifyFailure::kReadResult;
+    result.text.clear();
+    return result;
+  }
+  if (long(result.text.size()) > res::kMaxEditChars) {
+    result.failure = BeautifyFailure::kTooLarge;
+    result.text.clear();
+    return result;
+  }
+  result.formattedLength = n;
+  return result;
+}
+
+}  // namespace vorn

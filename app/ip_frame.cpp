@@ -1,0 +1,73 @@
+#include "app/ip_frame.h"
+
+#include <QDragEnterEvent>
+#include <QMainWindow>
+#include <QSizeGrip>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "app/vorn_app.h"
+#include "app/vorn_doc.h"
+#include "app/vorn_view.h"
+#include "platform/help.h"
+#include "res/res_qt.h"
+
+namespace vorn {
+
+using namespace res;
+
+CInPlaceFrame::CInPlaceFrame(QWidget* parent) : QWidget(parent) {
+  // The framework's help commands; Help Index is the framework's own index here.
+  commandMap().On(ID_HELP_INDEX, [] { platform::OpenHelp(platform::HelpUrl(0)); });
+  commandMap().On(ID_HELP_USING,
+                  [] { platform::OpenHelp(platform::HelpUrl(QStringLiteral("using-help"))); });
+  commandMap().On(ID_HELP, [] { platform::OpenHelp(platform::HelpUrl(0)); });
+  commandMap().On(ID_CONTEXT_HELP, [] {});
+  commandMap().On(ID_DEFAULT_HELP, [] { platform::OpenHelp(platform::HelpUrl(0)); });
+}
+
+int CInPlaceFrame::OnCreate() {
+  m_wndResizeBar = new QSizeGrip(this);
+  m_wndResizeBar->setObjectName(QString::number(AFX_IDW_RESIZE_BAR));
+  m_wndResizeBar->show();
+  setAcceptDrops(true);
+  return 0;
+}
+
+bool CInPlaceFrame::OnCreateControlBars(QMainWindow* containerFrame, QWidget*) {
+  if (!containerFrame) return false;
+  m_wndToolBar = BuildToolbar(InPlaceToolbar(), containerFrame,
+                              [this](int command) { RouteCommand(command); });
+  m_wndToolBar->setObjectName(QString::number(AFX_IDW_TOOLBAR));
+  containerFrame->addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+  m_wndToolBar->show();
+  return true;
+}
+
+void CInPlaceFrame::SetView(CVornView* view) {
+  view_ = view;
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view);
+}
+
+bool CInPlaceFrame::RouteCommand(int command) {
+  platform::CommandRouter router([this] {
+    return std::vector<platform::CommandTarget*>{
+        view_, view_ ? view_->document() : nullptr, this, CVornApp::instance()};
+  });
+  return router.Execute(command);
+}
+
+// Drops are claimed and refused, so that they do not reach the container.
+void CInPlaceFrame::dragEnterEvent(QDragEnterEvent* event) { event->accept(); }
+void CInPlaceFrame::dragMoveEvent(QDragMoveEvent* event) {
+  event->setDropAction(Qt::IgnoreAction);
+  event->ignore(rect());
+}
+void CInPlaceFrame::dropEvent(QDropEvent* event) {
+  event->setDropAction(Qt::IgnoreAction);
+  event->accept();
+}
+
+}  // namespace vorn

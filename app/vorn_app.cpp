@@ -1,0 +1,213 @@
+#include "app/vorn_app.h"
+
+#include <Qsci/qsciprinter.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPageSetupDialog>
+#include <QPalette>
+#include <QStatusBar>
+
+#include "app/doc_template.h"
+#include "app/main_frame.h"
+#include "app/vorn_doc.h"
+#include "app/vorn_view.h"
+#include "engine/engine.h"
+#include "options/profile.h"
+#include "platform/message_box.h"
+#include "res/res_qt.h"
+
+namespace vorn {
+
+using namespace res;
+
+namespace {
+
+CVornApp* theApp = nullptr;
+CVornApp::OpenPrompt openPrompt = nullptr;
+
+constexpr const char* kRecentFileSection = "Recent File List";
+constexpr const char* kSettingsSection = "Settings";
+
+// The engine's status line: pane 0 of the main window's status bar, found
+// among all descendants of the main window by its window number.
+void WriteStatusPane(const char* text) {
+  CVornApp* app = CVornApp::instance();
+  QWidget* main = app ? app->mainFrame() : nullptr;
+  if (!main) return;
+  auto* bar = main->findChild<QStatusBar*>(QString::number(AFX_IDW_STATUS_BAR));
+  if (!bar) return;
+  if (auto* pane = bar->findChild<QLabel*>(QStringLiteral("pane0"))) {
+    pane->setText(QString::fromLatin1(text));
+    pane->repaint();
+  }
+}
+
+}  // namespace
+
+CVornApp* CVornApp::instance() { return theApp; }
+
+CVornApp::OpenPrompt CVornApp::SetOpenNamePrompt(OpenPrompt prompt) {
+  return std::exchange(openPrompt, prompt);
+}
+
+CVornApp::CVornApp() {
+  theApp = this;
+  VornInitResources();
+  commandMap().On(ID_FILE_NEW, [this] { OnFileNew(); });
+  commandMap().On(ID_FILE_OPEN, [this] { OnFileOpen(); });
+  commandMap().On(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+  commandMap().On(ID_APP_EXIT, [this] {
+    if (mainFrame_) mainFrame_->close();
+  });
+  commandMap().OnRange(
+      ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 3,
+      [this](int command) {
+        int index = command - ID_FILE_MRU_FILE1;
+        if (index < recentFiles_.size()) OpenDocumentFile(recentFiles_[index]);
+      },
+      [this](int command, platform::CmdState& s) {
+        s.enabled = command - ID_FILE_MRU_FILE1 < recentFiles_.size();
+      });
+}
+
+CVornApp::~CVornApp() {
+  SetStatusSink(nullptr);
+  mainFrame_.reset();
+  if (AppProfile() == profile_.get()) SetAppProfile(nullptr);
+  if (theApp == this) theApp = nullptr;
+}
+
+bool CVornApp::InitInstance(const QStringList& args) {
+  // 1. No OLE libraries to initialise here; the embedding stand-in is always ready.
+  // 2. Dialogs and message boxes on light grey with black text.
+  QPalette grey = QApplication::palette();
+  grey.setColor(QPalette::Window, QColor(192, 192, 192));
+  grey.setColor(QPalette::WindowText, Qt::black);
+  QApplication::setPalette(grey, "QDialog");
+  QApplication::setPalette(grey, "QMessageBox");
+  // 3. The profile and its recent-file list of four.
+  profile_ = std::make_unique<Profile>(DefaultProfilePath());
+  SetAppProfile(profile_.get());
+  LoadStdProfileSettings(4);
+  // 4.-6. The one document template with its server information.
+  docTemplate_ = std::make_unique<DocTemplate>(IDR_DOCTYPE);
+  docTemplate_->SetServerInfo(IDR_DOCTYPE_SRVR_EMB, IDR_DOCTYPE_SRVR_IP, "CInPlaceFrame");
+  // 7.-8. The class factory, one instance serving every container.
+  m_server.ConnectTemplate(QString::fromLatin1(platform::kVornDocumentClassId),
+                           docTemplate_->GetDocString(DocTemplate::regFileTypeId), false);
+  m_server.RegisterAll();
+  // 9. The main frame from resource 2; the engine's status line goes to its pane 0.
+  mainFrame_ = std::make_unique<CMainFrame>();
+  if (!mainFrame_->LoadFrame(IDR_MAINFRAME)) return false;
+  SetStatusSink(WriteStatusPane);
+  // 10. Started by a container: hidden, no document, no options loaded.
+  cmdInfo_ = platform::ParseCommandLine(args);
+  if (cmdInfo_.runEmbedded || cmdInfo_.runAutomated) return true;
+  // 11. The registration record; a failure does not stop start-up.
+  m_server.UpdateRegistry(docTemplate_->GetDocString(DocTemplate::regFileTypeName));
+  // 12. One empty document; a file named on the command line is not opened.
+  OnFileNew();
+  // 13. Show and paint at once.
+  mainFrame_->show();
+  mainFrame_->repaint();
+  // 14. The formatting options, last.
+  LoadFormatOptions();
+  return true;
+}
+
+CVornDoc* CVornApp::OnFileNew() {
+  CVornDoc* doc = docTemplate_->CreateDocument(mainFrame_->mdiArea());
+  doc->OnNewDocument();
+  doc->SetTitle(docTemplate_->NextUntitledTitle());
+  doc->view()->parentWidget()->show();
+  mainFrame_->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(doc->view()->parentWidget()));
+  mainFrame_->OnChildrenChanged();
+  doc->view()->setFocus();
+  return doc;
+}
+
+void CVornApp::OnFileOpen() {
+  QString path;
+  if (openPrompt) {
+    path = openPrompt();
+  } else {
+    QFileDialog dialog(mainFrame_.get());
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(docTemplate_->FileFilters());
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      path = dialog.selectedFiles().first();
+  }
+  if (!path.isEmpty()) OpenDocumentFile(path);
+}
+
+CVornDoc* CVornApp::OpenDocumentFile(const QString& path) {
+  QString absolute = QFileInfo(path).absoluteFilePath();
+  // A document already open is brought to the front.
+  for (QMdiSubWindow* sub : mainFrame_->mdiArea()->subWindowList()) {
+    auto* view = qobject_cast<CVornView*>(sub->widget());
+    if (view && view->document()->pathName() == absolute) {
+      mainFrame_->mdiArea()->setActiveSubWindow(sub);
+      return view->document();
+    }
+  }
+  CVornDoc* doc = docTemplate_->CreateDocument(mainFrame_->mdiArea());
+  QWidget* frame = doc->view()->parentWidget();
+  if (!doc->OnOpenDocument(path)) {
+    doc->SetModifiedFlag(false);
+    delete frame;  // the document goes with it
+    mainFrame_->OnChildrenChanged();
+    return nullptr;
+  }
+  AddToRecentFileList(absolute);
+  frame->show();
+  mainFrame_->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frame));
+  mainFrame_->OnChildrenChanged();
+  return doc;
+}
+
+QPrinter& CVornApp::printer() {
+  if (!printer_) printer_ = std::make_unique<QsciPrinter>();
+  return *printer_;
+}
+
+void CVornApp::OnFilePrintSetup() {
+  QPageSetupDialog dialog(&printer(), mainFrame_.get());
+  dialog.exec();
+}
+
+void CVornApp::AddToRecentFileList(const QString& path) {
+  recentFiles_.removeAll(path);
+  recentFiles_.prepend(path);
+  while (recentFiles_.size() > maxRecentFiles_) recentFiles_.removeLast();
+}
+
+void CVornApp::LoadStdProfileSettings(int maxRecentFiles) {
+  maxRecentFiles_ = maxRecentFiles;
+  recentFiles_.clear();
+  for (int i = 1; i <= maxRecentFiles; ++i) {
+    std::string key = "File" + std::to_string(i);
+    std::string file = profile_->GetString(kRecentFileSection, key.c_str());
+    if (!file.empty()) recentFiles_.append(QString::fromStdString(file));
+  }
+  previewPages_ = profile_->GetInt(kSettingsSection, "PreviewPages", 1);
+}
+
+void CVornApp::SaveStdProfileSettings() {
+  if (!profile_) return;
+  for (int i = 1; i <= maxRecentFiles_; ++i) {
+    std::string key = "File" + std::to_string(i);
+    if (i <= recentFiles_.size())
+      profile_->WriteString(kRecentFileSection, key.c_str(), recentFiles_[i - 1].toStdString());
+    else if (profile_->HasKey(kRecentFileSection, key.c_str()))
+      profile_->WriteString(kRecentFileSection, key.c_str(), std::string());
+  }
+  profile_->WriteInt(kSettingsSection, "PreviewPages", previewPages_);
+  profile_->Save();
+}
+
+}  // namespace vorn

@@ -1,0 +1,192 @@
+#include "app/vorn_view.h"
+
+#include <Qsci/qsciprinter.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+
+#include "app/beautify.h"
+#include "app/vorn_app.h"
+#include "app/vorn_doc.h"
+#include "platform/message_box.h"
+#include "platform/wait_cursor.h"
+#include "res/res_qt.h"
+#include "res/resources.h"
+
+namespace vorn {
+
+using namespace res;
+using platform::CmdState;
+using platform::CommandMap;
+
+namespace {
+bool ClipboardHasText() {
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  return data && data->hasText();
+}
+}  // namespace
+
+CVornView::CVornView(CVornDoc* doc, QWidget* parent) : EditControl(parent), doc_(doc) {
+  CommandMap& map = commandMap();
+  map.On(ID_BEAUTIFY, [this] { OnBeautify(); }, [this](CmdState& s) { OnUpdateBeautify(s); });
+  map.On(ID_BEAUTIFY_N_COPY, [this] { OnBeautifyNCopy(); },
+         [this](CmdState& s) { OnUpdateBeautify(s); });
+  map.On(ID_EDIT_PASTE, [this] { paste(); }, [](CmdState& s) { s.enabled = ClipboardHasText(); });
+  map.On(ID_FILE_PRINT, [this] { OnFilePrint(); });
+  map.On(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
+  // The editor's own edit commands.
+  auto hasSelection = [this](CmdState& s) { s.enabled = HasSelection(); };
+  map.On(ID_EDIT_UNDO, [this] { undo(); }, [this](CmdState& s) { s.enabled = CanUndo(); });
+  map.On(ID_EDIT_CUT, [this] { cut(); }, hasSelection);
+  map.On(ID_EDIT_COPY, [this] { copy(); }, hasSelection);
+  map.On(ID_EDIT_CLEAR, [this] { ClearSelection(); }, hasSelection);
+  map.On(ID_EDIT_SELECT_ALL, [this] { selectAll(true); },
+         [this](CmdState& s) { s.enabled = GetTextLength() > 0; });
+  auto hasText = [this](CmdState& s) { s.enabled = GetTextLength() > 0; };
+  map.On(ID_EDIT_FIND, [this] { OnEditFind(); }, hasText);
+  map.On(ID_EDIT_REPLACE, [this] { OnEditReplace(); }, hasText);
+
+  // Accelerator table 2 goes first: Ctrl+A is Beautify N Copy, not the
+  // editor's Select All.
+  QList<QKeySequence> keys;
+  for (const Accelerator& accel : GetAccelerators(IDR_MAINFRAME).entries)
+    keys.append(KeySequence(accel.keys));
+  ReleaseKeys(keys);
+
+  // Any change of the text marks the document modified, as typing does.
+  connect(this, &QsciScintilla::textChanged, this, [this] {
+    if (!replacing_ && doc_) doc_->SetModifiedFlag(true);
+  });
+  OnInitialUpdate();
+}
+
+void CVornView::OnInitialUpdate() { UseFixedPitchFont(); }
+
+void CVornView::OnUpdateBeautify(CmdState& state) const { state.enabled = GetTextLength() > 0; }
+
+void CVornView::ReplaceText(const std::string& text) {
+  replacing_ = true;
+  SetText(text);  // clears the undo history: Beautify cannot be undone
+  replacing_ = false;
+}
+
+bool CVornView::OnBeautify() {
+  platform::WaitCursor wait;
+  long start, end;
+  GetSel(start, end);
+  BeautifyResult result = BeautifyText(GetText(), start, end);
+  switch (result.failure) {
+    case BeautifyFailure::kNone: break;
+    case BeautifyFailure::kWriteInput:
+      platform::MessageBox("Formating Failed:Code=101!");
+      return false;
+    case BeautifyFailure::kFormat:
+      platform::MessageBox(result.selection ? "Fail formatting the selected text"
+                                            : "Fail formatting the text");
+      return false;
+    case BeautifyFailure::kReadResult:
+      platform::MessageBox("fail open file for read");
+      return false;
+    case BeautifyFailure::kTooLarge:
+      platform::MessageBox(kFileTooLarge);
+      return false;
+  }
+  ReplaceText(result.text);
+  if (result.selection) SetSel(start, start + result.formattedLength);
+  if (doc_) doc_->SetModifiedFlag(true);
+  return true;
+}
+
+void CVornView::OnBeautifyNCopy() {
+  bool hadSelection = HasSelection();
+  if (GetTextLength() == 0) return;
+  // After a failed Beautify nothing is copied: the clipboard would otherwise
+  // get the unformatted text under a message saying it was formatted.
+  if (!OnBeautify()) return;
+  if (!hadSelection) selectAll(true);
+  copy();
+  platform::MessageBox("The formatted text is copied into the clipboard.");
+  if (!hadSelection) SetSel(-1, 0);
+}
+
+void CVornView::SerializeRaw(Archive& ar) {
+  if (ar.IsStoring()) {
+    std::string text = GetText();
+    ar.bytes = QByteArray(text.data(), qsizetype(text.size()));
+    return;
+  }
+  if (ar.bytes.size() > kMaxEditChars) {
+    platform::MessageBox(kFileTooLarge);
+    ar.failed = true;
+    return;
+  }
+  ReplaceText(std::string(ar.bytes.constData(), size_t(ar.bytes.size())));
+}
+
+void CVornView::keyPressEvent(QKeyEvent* event) {
+  // Every character message marks the document, also one that changes nothing.
+  if (!event->text().isEmpty() && doc_) doc_->SetModifiedFlag(true);
+  EditControl::keyPressEvent(event);
+}
+
+bool CVornView::PrintTo(QPrinter& printer) {
+  auto* sciPrinter = dynamic_cast<QsciPrinter*>(&printer);
+  if (sciPrinter) return sciPrinter->printRange(this);
+  QsciPrinter temporary(printer.outputFormat() == QPrinter::PdfFormat ? QPrinter::HighResolution
+                                                                      : QPrinter::ScreenResolution);
+  temporary.setOutputFormat(printer.outputFormat());
+  temporary.setOutputFileName(printer.outputFileName());
+  return temporary.printRange(this);
+}
+
+void CVornView::OnFilePrint() {
+  QPrinter& printer = CVornApp::instance()->printer();
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() == QDialog::Accepted) PrintTo(printer);
+}
+
+void CVornView::OnFilePrintPreview() {
+  CVornApp* app = CVornApp::instance();
+  QPrintPreviewDialog dialog(&app->printer(), this);
+  connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+          [this](QPrinter* printer) { PrintTo(*printer); });
+  if (auto* preview = dialog.findChild<QPrintPreviewWidget*>())
+    preview->setViewMode(app->previewPages() == 2 ? QPrintPreviewWidget::FacingPagesView
+                                                  : QPrintPreviewWidget::SinglePageView);
+  dialog.exec();
+}
+
+void CVornView::OnEditFind() {
+  bool ok = false;
+  QString what = QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Fi&nd what:"),
+                                       QLineEdit::Normal, selectedText(), &ok);
+  if (ok && !what.isEmpty() && !findFirst(what, false, false, false, true))
+    platform::MessageBox("Cannot find the string '" + what.toStdString() + "'.");
+}
+
+void CVornView::OnEditReplace() {
+  bool ok = false;
+  QString what = QInputDialog::getText(this, QStringLiteral("Replace"),
+                                       QStringLiteral("Fi&nd what:"), QLineEdit::Normal,
+                                       selectedText(), &ok);
+  if (!ok || what.isEmpty()) return;
+  QString with = QInputDialog::getText(this, QStringLiteral("Replace"),
+                                       QStringLiteral("Re&place with:"), QLineEdit::Normal,
+                                       QString(), &ok);
+  if (!ok) return;
+  beginUndoAction();
+  bool found = findFirst(what, false, false, false, false, true, 0, 0);
+  while (found) {
+    replace(with);
+    found = findNext();
+  }
+  endUndoAction();
+}
+
+}  // namespace vorn

@@ -1,0 +1,59 @@
+// Formatting one input of a run, in one of the run's modes. Runs on any
+// thread: the engine and the status sink are the calling thread's own.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/input_list.h"
+#include "cli/temp_file.h"
+#include "engine/engine.h"
+
+namespace vorn::cli {
+
+enum class Mode {
+  kStandardOutput,  // the formatted text to standard output
+  kOutputFile,      // -o OUT
+  kInPlace,         // -i
+  kCheck,           // --check
+};
+
+enum class Level { kVerbose, kNotice, kError };
+
+struct Message {
+  Level level;
+  std::string text;  // one line, no line feed
+};
+
+struct JobSettings {
+  Mode mode = Mode::kStandardOutput;
+  std::string outputPath;  // kOutputFile
+  bool noBackup = false;
+  std::optional<int32_t> column;
+};
+
+struct Job {
+  Input input;
+  FormatOptions options;
+};
+
+// Exit status contributions.
+inline constexpr int kStatusDone = 0;
+inline constexpr int kStatusChanged = 1;
+inline constexpr int kStatusError = 2;
+
+struct JobResult {
+  int status = kStatusDone;
+  std::vector<Message> messages;
+  // kStandardOutput: the file whose bytes go to standard output, if any.
+  std::string emitPath;
+  std::vector<TempFile> temps;  // removed with the result
+};
+
+// The level of an engine status text, by what it tells.
+Level StatusLevel(const std::string& text);
+
+JobResult FormatJob(const Job& job, const JobSettings& settings);
+
+}  // namespace vorn::cli

@@ -1,0 +1,318 @@
+#include "cli/run.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch/backup_and_format.h"
+#include "cli/command_line.h"
+#include "cli/format_job.h"
+#include "cli/input_list.h"
+#include "cli/option_layers.h"
+#include "cli/temp_file.h"
+#include "engine/scanner.h"
+
+namespace vorn::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Messages on standard error, and the progress line when standard error is
+// a terminal: the line is cleared before a message and drawn again after it.
+class Reporter {
+ public:
+  Reporter(const CommandLine& line, size_t total)
+      : verbose_(line.verbose), quiet_(line.quiet), total_(total),
+        progress_(!line.quiet && total > kFewFiles && ::isatty(STDERR_FILENO)) {}
+
+  void Show(const Message& m) {
+    if (m.level == Level::kVerbose && !verbose_) return;
+    if (m.level == Level::kNotice && quiet_) return;
+    ClearProgress();
+    std::fprintf(stderr, "%s\n", m.text.c_str());
+    DrawProgress();
+  }
+  void Error(const std::string& text) { Show({Level::kError, text}); }
+
+  void Done(size_t done) {
+    done_ = done;
+    DrawProgress();
+  }
+  void Finish() { ClearProgress(); }
+
+ private:
+  static constexpr size_t kFewFiles = 4;
+
+  void DrawProgress() {
+    if (!progress_ || done_ == 0) return;
+    std::fprintf(stderr, "\rvorn-format: %zu of %zu files", done_, total_);
+    std::fflush(stderr);
+    shown_ = true;
+  }
+  void ClearProgress() {
+    if (!shown_) return;
+    std::fputs("\r\033[K", stderr);
+    shown_ = false;
+  }
+
+  bool verbose_, quiet_;
+  size_t total_;
+  bool progress_;
+  size_t done_ = 0;
+  bool shown_ = false;
+};
+
+// Copies the file to standard output; false when any write fails.
+bool Emit(const std::string& path) {
+  FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return false;
+  char block[1 << 16];
+  bool ok = true;
+  size_t n;
+  while (ok && (n = std::fread(block, 1, sizeof block, in)) > 0)
+    ok = std::fwrite(block, 1, n, stdout) == n;
+  ok = ok && !std::ferror(in);
+  std::fclose(in);
+  return ok;
+}
+
+int DumpTokensOf(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    std::fprintf(stderr, "%s: cannot read the file: %s\n", path.c_str(), std::strerror(errno));
+    return kStatusError;
+  }
+  SetStatusSink([&path](const char* text) {
+    std::string line(text);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), line.c_str());
+  });
+  FileScanInput input(file, false);
+  int r = DumpTokens(input, stdout);
+  std::fclose(file);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "vorn-format: cannot write standard output: %s\n", std::strerror(errno));
+    return kStatusError;
+  }
+  return r == 0 ? kStatusDone : kStatusError;
+}
+
+fs::path FolderOf(const Input& input) {
+  if (input.standardInput) return ".";
+  std::error_code ec;
+  fs::path abs = fs::absolute(input.path, ec);
+  return ec ? fs::path(".") : abs.parent_path();
+}
+
+// A unit of work: jobs that one worker runs one after the other, in the
+// order of the run.
+using Unit = std::vector<size_t>;
+
+// Every job a unit of its own, in the order of the run.
+std::vector<Unit> SingleJobUnits(size_t count) {
+  std::vector<Unit> units;
+  for (size_t i = 0; i < count; ++i) units.push_back({i});
+  return units;
+}
+
+// In place, files that share a backup name (x.c and x.h both back up to
+// x.~) must not run at once: one would move the other's backup away while
+// it is being read. Each such group is one unit. The units start one folder
+// after the other in turn: renames and creations in one folder queue on that
+// folder's lock in the kernel, so workers that share a folder mostly wait.
+std::vector<Unit> InPlaceUnits(const std::vector<Job>& jobs) {
+  std::map<std::string, size_t> unitOf;
+  std::vector<Unit> units;
+  std::vector<std::string> folderOf;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(jobs[i].input.path, ec);
+    if (ec) real = fs::absolute(jobs[i].input.path, ec);
+    auto [it, added] = unitOf.emplace(BackupName(real.string()), units.size());
+    if (added) {
+      units.emplace_back();
+      folderOf.push_back(real.parent_path().string());
+    }
+    units[it->second].push_back(i);
+  }
+  std::map<std::string, std::vector<size_t>> byFolder;  // unit numbers
+  std::vector<std::string> folders;
+  for (size_t u = 0; u < units.size(); ++u) {
+    auto [it, added] = byFolder.try_emplace(folderOf[u]);
+    if (added) folders.push_back(folderOf[u]);
+    it->second.push_back(u);
+  }
+  std::vector<Unit> ordered;
+  ordered.reserve(units.size());
+  for (size_t round = 0; ordered.size() < units.size(); ++round)
+    for (const std::string& f : folders)
+      if (const auto& list = byFolder[f]; round < list.size()) ordered.push_back(units[list[round]]);
+  return ordered;
+}
+
+// Formats the jobs on `workers` threads, unit by unit in the given order,
+// and hands each result to emit in the order of the jobs; emit returns false
+// to stop the run. With a window, workers stay at most that many jobs ahead
+// of emit (results that hold temporary files; the units must then be single
+// jobs in the run's order); 0 means no bound.
+template <typename EmitFn>
+void RunJobs(const std::vector<Job>& jobs, const std::vector<Unit>& units,
+             const JobSettings& settings, unsigned workers, size_t window, EmitFn emit) {
+  struct Slot {
+    JobResult result;
+    bool done = false;
+  };
+  std::vector<Slot> slots(jobs.size());
+  std::mutex mutex;
+  std::condition_variable slotDone;     // emit waits for its next slot
+  std::condition_variable windowMoved;  // workers wait for room ahead
+  size_t next = 0, emitted = 0, waitingFor = 0;
+  bool stop = false;
+  auto hasRoom = [&] { return window == 0 || next < emitted + window; };
+
+  auto work = [&] {
+    for (;;) {
+      size_t u;
+      {
+        std::unique_lock lock(mutex);
+        windowMoved.wait(lock, [&] { return stop || next >= units.size() || hasRoom(); });
+        if (stop || next >= units.size()) return;
+        u = next++;
+      }
+      for (size_t i : units[u]) {
+        JobResult r = FormatJob(jobs[i], settings);
+        bool wake;
+        {
+          std::lock_guard lock(mutex);
+          slots[i].result = std::move(r);
+          slots[i].done = true;
+          wake = i == waitingFor;
+        }
+        if (wake) slotDone.notify_one();
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < workers; ++t) threads.emplace_back(work);
+
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    {
+      std::unique_lock lock(mutex);
+      waitingFor = i;
+      slotDone.wait(lock, [&] { return slots[i].done; });
+    }
+    bool goOn = emit(i, slots[i].result);
+    slots[i].result = JobResult{};  // its temporary files go now
+    {
+      std::lock_guard lock(mutex);
+      emitted = i + 1;
+      if (!goOn) stop = true;
+    }
+    if (window != 0 || !goOn) windowMoved.notify_all();
+    if (!goOn) break;
+  }
+  for (std::thread& t : threads) t.join();
+}
+
+}  // namespace
+
+int RunVornFormat(int argc, char** argv) {
+  // A closed pipe shows as a failed write, so that the run ends through its
+  // own cleanup.
+  ::signal(SIGPIPE, SIG_IGN);
+  InstallTempFileCleanup();
+
+  CommandLine line;
+  if (auto status = ParseCommandLine(argc, argv, line)) return *status;
+  if (line.dumpTokensPath) return DumpTokensOf(*line.dumpTokensPath);
+
+  std::vector<std::string> problems;
+  std::vector<Input> inputs = CollectInputs(line, problems);
+  int status = kStatusDone;
+  for (const std::string& p : problems) {
+    std::fprintf(stderr, "%s\n", p.c_str());
+    status = kStatusError;
+  }
+
+  JobSettings settings;
+  settings.noBackup = line.noBackup;
+  settings.column = line.column;
+  if (line.check) {
+    settings.mode = Mode::kCheck;
+  } else if (line.inPlace) {
+    settings.mode = Mode::kInPlace;
+  } else if (line.outputPath) {
+    settings.mode = Mode::kOutputFile;
+    settings.outputPath = *line.outputPath;
+    if (inputs.size() > 1 && !line.printConfig) {
+      std::fprintf(stderr, "vorn-format: -o takes one input, not %zu\n", inputs.size());
+      return kStatusError;
+    }
+  }
+
+  OptionLayers layers(line);
+  std::string error;
+  if (line.printConfig) {
+    auto options = layers.For(inputs.empty() ? fs::path(".") : FolderOf(inputs.front()), error);
+    if (!options) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return kStatusError;
+    }
+    std::string text = FormatOptionsSection(*options);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+      return kStatusError;
+    return kStatusDone;
+  }
+
+  std::vector<Job> jobs;
+  jobs.reserve(inputs.size());
+  for (const Input& input : inputs) {
+    auto options = layers.For(FolderOf(input), error);
+    if (!options) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return kStatusError;
+    }
+    jobs.push_back({input, *options});
+  }
+  if (jobs.empty()) return status;
+
+  unsigned workers = line.jobs ? line.jobs : std::max(1u, std::thread::hardware_concurrency());
+  workers = static_cast<unsigned>(std::min<size_t>(workers, jobs.size()));
+
+  Reporter reporter(line, jobs.size());
+  // Only results for standard output hold files until they are written.
+  const size_t window =
+      settings.mode == Mode::kStandardOutput ? 16 * static_cast<size_t>(workers) : 0;
+  const std::vector<Unit> units =
+      settings.mode == Mode::kInPlace ? InPlaceUnits(jobs) : SingleJobUnits(jobs.size());
+  RunJobs(jobs, units, settings, workers, window, [&](size_t i, const JobResult& r) {
+    for (const Message& m : r.messages) reporter.Show(m);
+    status = std::max(status, r.status);
+    reporter.Done(i + 1);
+    if (settings.mode == Mode::kStandardOutput && !r.emitPath.empty()) {
+      if (!Emit(r.emitPath) || std::fflush(stdout) != 0) {
+        reporter.Error(std::string("vorn-format: cannot write standard output: ") + std::strerror(errno));
+        status = kStatusError;
+        return false;
+      }
+    }
+    return true;
+  });
+  reporter.Finish();
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) status = kStatusError;
+  return status;
+}
+
+}  // namespace vorn::cli

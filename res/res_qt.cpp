@@ -1,0 +1,151 @@
+#include "res/res_qt.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPushButton>
+#include <QToolBar>
+
+namespace vorn::res {
+
+int CommandOf(const QAction* action) {
+  return action ? action->property(kCommandProperty).toInt() : 0;
+}
+
+QString Text(const char* latin1) { return QString::fromLatin1(latin1); }
+
+QString String(int number) {
+  std::string_view s = LoadString(number);
+  return QString::fromLatin1(s.data(), qsizetype(s.size()));
+}
+
+QKeySequence KeySequence(const char* keys) {
+  // Qt spells Insert and Delete "Ins" and "Del".
+  QString text = Text(keys);
+  text.replace(QLatin1String("Insert"), QLatin1String("Ins"));
+  text.replace(QLatin1String("Delete"), QLatin1String("Del"));
+  return QKeySequence::fromString(text, QKeySequence::PortableText);
+}
+
+QAction* MakeCommandAction(const QString& text, int command, QObject* parent,
+                           const CommandSink& sink) {
+  auto* action = new QAction(text, parent);
+  action->setProperty(kCommandProperty, command);
+  action->setStatusTip(String(command));
+  // The key labels after a tab are labels only; the keys are the accelerators'.
+  action->setShortcutVisibleInContextMenu(false);
+  QObject::connect(action, &QAction::triggered, parent, [sink, command] { sink(command); });
+  return action;
+}
+
+QList<QMenu*> BuildMenu(int number, QWidget* parent, const CommandSink& sink) {
+  QList<QMenu*> popups;
+  for (const MenuPopup& popup : GetMenu(number).popups) {
+    if (!popup.text) {
+      popups.append(nullptr);
+      continue;
+    }
+    auto* menu = new QMenu(Text(popup.text), parent);
+    for (const MenuItem& item : popup.items) {
+      if (!item.text) {
+        menu->addSeparator();
+        continue;
+      }
+      QAction* action = MakeCommandAction(Text(item.text), item.command, menu, sink);
+      if (item.grey) {
+        action->setEnabled(false);
+        action->setProperty("vornGrey", true);
+      }
+      menu->addAction(action);
+    }
+    popups.append(menu);
+  }
+  return popups;
+}
+
+void ShowMenu(QMenuBar* bar, const QList<QMenu*>& popups) {
+  bar->clear();  // removes the actions; the menus stay with their owner
+  for (QMenu* menu : popups) {
+    if (menu)
+      bar->addMenu(menu);
+    else
+      bar->addSeparator();
+  }
+}
+
+QList<QAction*> BuildAccelerators(int number, QWidget* owner, const CommandSink& sink) {
+  QList<QAction*> actions;
+  for (const Accelerator& accel : GetAccelerators(number).entries) {
+    auto* action = new QAction(owner);
+    action->setProperty(kCommandProperty, accel.command);
+    action->setProperty("vornAccelerator", Text(accel.keys));
+    action->setShortcut(KeySequence(accel.keys));
+    // The keys work wherever the owner's window is not shadowed by a modal
+    // dialog, also before the window manager made the window active.
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    int command = accel.command;
+    QObject::connect(action, &QAction::triggered, owner, [sink, command] { sink(command); });
+    owner->addAction(action);
+    actions.append(action);
+  }
+  return actions;
+}
+
+QToolBar* BuildToolbar(const Toolbar& table, QWidget* parent, const CommandSink& sink) {
+  auto* bar = new QToolBar(parent);
+  bar->setMovable(false);
+  bar->setFloatable(false);
+  bar->setContextMenuPolicy(Qt::PreventContextMenu);
+  bar->setIconSize(QSize(table.imageWidth, table.imageHeight));
+  bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  QImage strip(QString::fromLatin1(ToolbarImagePath(table.bitmap)));
+  int image = 0;
+  for (const ToolbarButton& button : table.buttons) {
+    if (button.command == 0) {
+      bar->addSeparator();
+      continue;
+    }
+    QAction* action = MakeCommandAction(QString(), button.command, bar, sink);
+    QImage picture = strip.copy(image * table.imageWidth, 0, table.imageWidth, table.imageHeight);
+    action->setIcon(QIcon(QPixmap::fromImage(picture)));
+    action->setProperty("vornImage", image);
+    ++image;
+    bar->addAction(action);
+  }
+  return bar;
+}
+
+QWidget* BuildDialogBar(const DialogTemplate& dialog, QWidget* parent, const CommandSink& sink) {
+  auto* bar = new QWidget(parent);
+  bar->setObjectName(QString::number(dialog.number));
+  QFont font(Text(dialog.fontName), dialog.pointSize);
+  bar->setFont(font);
+  // Dialog units: a quarter of the average character width, an eighth of the height.
+  QFontMetrics metrics(font);
+  auto dx = [&](int units) { return units * metrics.averageCharWidth() / 4; };
+  auto dy = [&](int units) { return units * metrics.height() / 8; };
+  bar->setFixedWidth(dx(dialog.width) + 1);  // the border on its left
+  bar->setMinimumHeight(dy(dialog.height) / 2);
+  for (const DialogControl& control : dialog.controls) {
+    auto* button = new QPushButton(Text(control.text), bar);
+    button->setObjectName(QString::number(control.id));
+    button->setProperty(kCommandProperty, control.id);
+    button->setGeometry(dx(control.x) + 1, dy(control.y), dx(control.width), dy(control.height));
+    button->setFocusPolicy(Qt::NoFocus);
+    int id = control.id;
+    QObject::connect(button, &QPushButton::clicked, bar, [sink, id] { sink(id); });
+  }
+  return bar;
+}
+
+}  // namespace vorn::res
+
+// Outside any namespace, as Q_INIT_RESOURCE requires.
+static void InitVornResources() { Q_INIT_RESOURCE(vorn_res); }
+void VornInitResources() {
+  static bool done = (InitVornResources(), true);
+  (void)done;
+}

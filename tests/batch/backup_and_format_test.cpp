@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "batch/backup_and_format.h"
+#include "engine/engine.h"
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BackupAndFormatTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vorn-batch-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  static void Write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(BackupAndFormatTest, FormatsIntoThePathAndKeepsThePreviousTextInTheBackup) {
+  const std::string file = Path("q.sql");
+  const std::string text = "select a from t;\n";
+  Write(file, text);
+  Write(Path("q.sq~"), "an old backup\n");
+  EXPECT_EQ(BackupAndFormat(file), kFormatDone);
+  EXPECT_EQ(Read(Path("q.sq~")), text);
+  EXPECT_NE(Read(file), text);
+  EXPECT_FALSE(Read(file).empty());
+}
+
+TEST_F(BackupAndFormatTest, TextWithoutSqlIsRestoredAndLeavesNoBackup) {
+  const std::string file = Path("notes.txt");
+  Write(file, "just some words\n");
+  EXPECT_EQ(BackupAndFormat(file), kNoSqlFound);
+  EXPECT_EQ(Read(file), "just some words\n");
+  EXPECT_FALSE(fs::exists(Path("notes.tx~")));
+}
+
+TEST_F(BackupAndFormatTest, ScannerOverflowRestoresTheFile) {
+  const std::string file = Path("long.sql");
+  const std::string text = "select 'x" + std::string(20000, 'a') + "\n";
+  Write(file, text);
+  EXPECT_EQ(BackupAndFormat(file), kScannerOverflow);
+  EXPECT_EQ(Read(file), text);
+  EXPECT_FALSE(fs::exists(Path("long.sq~")));
+}
+
+TEST_F(BackupAndFormatTest, RefusesWhatCannotBeMovedAndTouchesNothing) {
+  EXPECT_EQ(BackupAndFormat(Path("missing.sql")), kBackupMoveFailed);
+  EXPECT_FALSE(fs::exists(Path("missing.sql")));
+  EXPECT_FALSE(fs::exists(Path("missing.sq~")));
+
+  // A path that is its own backup name must not be deleted as "the old backup".
+  const std::string own = Path("q.sq~");
+  Write(own, "select a from t;\n");
+  EXPECT_EQ(BackupAndFormat(own), kBackupMoveFailed);
+  EXPECT_EQ(Read(own), "select a from t;\n");
+}
+
+}  // namespace
+}  // namespace vorn

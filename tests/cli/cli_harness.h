@@ -1,0 +1,134 @@
+// Runs the real vorn-format in a fresh folder whose HOME, XDG_CONFIG_HOME,
+// VORN_PROFILE and TMPDIR all point inside it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vorn::testing {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class CliFolder {
+ public:
+  CliFolder() {
+    std::string pattern = (fs::temp_directory_path() / "vorn-cli-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+    fs::create_directories(root_ / "work");
+    fs::create_directories(root_ / "home/.config");
+    fs::create_directories(root_ / "tmp");
+    env_["HOME"] = (root_ / "home").string();
+    env_["XDG_CONFIG_HOME"] = (root_ / "home/.config").string();
+    env_["VORN_PROFILE"] = (root_ / "home/.config/vorn.ini").string();
+    env_["TMPDIR"] = (root_ / "tmp").string();
+  }
+  ~CliFolder() {
+    std::error_code ec;
+    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(root_, ec);
+  }
+
+  // Paths are relative to the working folder; "~/" names the home folder.
+  fs::path Path(const std::string& name) const {
+    if (name.rfind("~/", 0) == 0) return root_ / "home" / name.substr(2);
+    return root_ / "work" / name;
+  }
+  const fs::path& root() const { return root_; }
+  void SetEnv(const std::string& name, const std::string& value) { env_[name] = value; }
+
+  void Write(const std::string& name, const std::string& bytes) const {
+    fs::path p = Path(name);
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  std::optional<std::string> Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Files left in TMPDIR (there must be none after a run).
+  size_t TempFilesLeft() const {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(root_ / "tmp"), {}));
+  }
+
+  // stdoutPath: where standard output goes (default: a file that is read back).
+  CliRun Run(const std::vector<std::string>& args, const std::string& input = {},
+             const std::string& stdoutPath = {}) const {
+    const fs::path in = root_ / "stdin", err = root_ / "stderr";
+    const fs::path out = stdoutPath.empty() ? root_ / "stdout" : fs::path(stdoutPath);
+    std::ofstream(in, std::ios::binary) << input;
+    std::vector<std::string> envText;
+    for (const auto& [k, v] : env_) envText.push_back(k + "=" + v);
+    if (const char* path = getenv("PATH")) envText.push_back(std::string("PATH=") + path);
+    std::vector<char*> envp, argv;
+    for (auto& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string exe = VORN_FORMAT_EXE;
+    argv.push_back(exe.data());
+    std::vector<std::string> argsCopy = args;
+    for (auto& a : argsCopy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string work = (root_ / "work").string();
+    pid_t pid = fork();
+    if (pid == 0) {
+      int fi = open(in.c_str(), O_RDONLY);
+      int fo = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int fe = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fi < 0 || fo < 0 || fe < 0 || chdir(work.c_str()) != 0) _exit(127);
+      dup2(fi, 0);
+      dup2(fo, 1);
+      dup2(fe, 2);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    CliRun run;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (stdoutPath.empty()) run.out = Slurp(out);
+    run.err = Slurp(err);
+    return run;
+  }
+
+ private:
+  static std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path root_;
+  std::map<std::string, std::string> env_;
+};
+
+// Lines that each end with a line feed.
+inline std::string Lines(std::initializer_list<const char*> lines) {
+  std::string text;
+  for (const char* line : lines) (text += line) += '\n';
+  return text;
+}
+
+}  // namespace vorn::testing

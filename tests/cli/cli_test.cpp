@@ -1,0 +1,312 @@
+// vorn-format as a user runs it: arguments, files before and after, standard
+// output, standard error and exit status.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli_harness.h"
+
+namespace vorn::testing {
+namespace {
+
+const std::string kBasic = "select a, b from t where x = 1 and y = 2 order by a;";
+const std::string kBasicOut = Lines({"SELECT    a, b ", "FROM      t ", "WHERE     x = 1 ",
+                                     "          AND y = 2 ", "ORDER BY  a; ", " "});
+// The profile loader's fallback "Interval" 5 moves the items one column on.
+const std::string kBasicOutInterval5 = Lines({"SELECT     a, b ", "FROM       t ", "WHERE      x = 1 ",
+                                              "           AND y = 2 ", "ORDER BY   a; ", " "});
+const std::string kBasicOutRight = Lines({"SELECT    a, b ", "  FROM    t ", " WHERE    x = 1 ",
+                                          "          AND y = 2 ", "ORDER BY  a; ", " "});
+const std::string kStray = "select a) from t;";
+const std::string kStrayOut = Lines({"SELECT    a ", ") ", "FROM t; ", " "});
+const std::string kWords = "just some words\n";
+// An unclosed quote and then more than the scanner's 16,383-byte limit.
+const std::string kOverflow = "select 'x" + std::string(20000, 'a') + "\n";
+const std::string kOverflowMessages =
+    "long.sql: input buffer overflow, can't enlarge buffer because scanner uses REJECT\n"
+    "long.sql: not formatted: one token is longer than the scanner's limit of 16,383 bytes";
+
+std::string Section(std::initializer_list<std::pair<const char*, int>> values) {
+  std::string text = "[Formatting Options]\n";
+  for (const auto& [key, value] : values) text += std::string(key) + "=" + std::to_string(value) + "\n";
+  return text;
+}
+std::string SectionWith(std::map<std::string, int> changes) {
+  std::map<std::string, int> v = {{"Alignment", 0}, {"Key Word Case", 0}, {"And/OR position", 0},
+                                  {"Multi Item", 1}, {"New Line On Select", 0},
+                                  {"New Line After Select", 0}, {"Match Parenthesis", 1},
+                                  {"Interval", 5}, {"Starting indentation", 0}, {"Wrap length", 80}};
+  for (const auto& [k, n] : changes) v[k] = n;
+  const char* order[] = {"Alignment", "Key Word Case", "And/OR position", "Multi Item",
+                         "New Line On Select", "New Line After Select", "Match Parenthesis",
+                         "Interval", "Starting indentation", "Wrap length"};
+  std::string text = "[Formatting Options]\n";
+  for (const char* k : order) text += std::string(k) + "=" + std::to_string(v[k]) + "\n";
+  return text;
+}
+
+using Files = std::map<std::string, std::string>;
+using After = std::map<std::string, std::optional<std::string>>;  // nullopt: must not exist
+
+struct CliCase {
+  const char* name;
+  std::vector<std::string> args;
+  Files files;
+  std::string input;  // standard input
+  std::string out;
+  std::string err;
+  int status;
+  After after;
+};
+
+const CliCase kCases[] = {
+    // Filter and output targets.
+    {"FilterStandardInput", {"--no-config"}, {}, kBasic, kBasicOut, "", 0, {}},
+    {"FilterDash", {"--no-config", "-"}, {}, kBasic, kBasicOut, "", 0, {}},
+    {"NoProfileUsesTheProfileFallbacks", {}, {}, kBasic, kBasicOutInterval5, "", 0, {}},
+    {"OneFileToStandardOutput", {"--no-config", "q.sql"}, {{"q.sql", kBasic}}, "", kBasicOut, "", 0,
+     {{"q.sql", kBasic}}},
+    {"FilesInTurn", {"--no-config", "q.sql", "-", "r.sql"}, {{"q.sql", kBasic}, {"r.sql", kStray}},
+     kWords, kBasicOut + kWords + kStrayOut, "r.sql: Unbalanced parenthesis\n", 0, {}},
+    {"OutputFile", {"--no-config", "q.sql", "-o", "out.sql"}, {{"q.sql", kBasic}}, "", "", "", 0,
+     {{"out.sql", kBasicOut}, {"q.sql", kBasic}}},
+    {"OutputOntoItsOwnInput", {"--no-config", "q.sql", "-o", "q.sql"}, {{"q.sql", kBasic}}, "", "",
+     "", 0, {{"q.sql", kBasicOut}}},
+    {"PresetColumn", {"--no-config", "--column", "8", "--start-indent", "8"}, {},
+     "select a from t;", Lines({"SELECT    a ", "        FROM      t; ", " "}), "", 0, {}},
+
+    // In place.
+    {"InPlaceKeepsThePreviousTextInTheBackup", {"--no-config", "-i", "q.sql", "plain"},
+     {{"q.sql", kBasic}, {"q.sq~", "an older backup\n"}, {"plain", kBasic}}, "", "", "", 0,
+     {{"q.sql", kBasicOut}, {"q.sq~", kBasic}, {"plain", kBasicOut}, {"plain.~", kBasic}}},
+    {"InPlaceWithoutBackup", {"--no-config", "-i", "--no-backup", "q.sql"}, {{"q.sql", kBasic}}, "",
+     "", "", 0, {{"q.sql", kBasicOut}, {"q.sq~", std::nullopt}}},
+    // All back up to x.~: formatted one after the other, the last one's text stays.
+    {"FilesSharingABackupNameInTurn",
+     {"--no-config", "-i", "-j", "6", "x.a", "x.b", "x.c", "x.d", "x.e", "x.h"},
+     {{"x.a", kBasic}, {"x.b", kBasic}, {"x.c", kBasic}, {"x.d", kBasic}, {"x.e", kBasic},
+      {"x.h", kStray}},
+     "", "", "x.h: Unbalanced parenthesis\n", 0,
+     {{"x.a", kBasicOut}, {"x.b", kBasicOut}, {"x.c", kBasicOut}, {"x.d", kBasicOut},
+      {"x.e", kBasicOut}, {"x.h", kStrayOut}, {"x.~", kStray}}},
+    {"NamedLikeABackupIsNotTouched", {"--no-config", "-i", "q.sq~"}, {{"q.sq~", kBasic}}, "", "",
+     "q.sq~: the file is named like a backup; not formatted\n", 2, {{"q.sq~", kBasic}}},
+
+    // --check writes nothing.
+    {"CheckListsTheFilesThatWouldChange", {"--no-config", "--check", "words.sql", "raw.sql"},
+     {{"words.sql", kWords}, {"raw.sql", kBasic}}, "", "", "raw.sql\n", 1,
+     {{"words.sql", kWords}, {"raw.sql", kBasic}, {"raw.sq~", std::nullopt}}},
+    {"CheckStandardInput", {"--no-config", "--check"}, {}, kBasic, "", "<stdin>\n", 1, {}},
+    {"CheckQuiet", {"--no-config", "--check", "-q", "raw.sql"}, {{"raw.sql", kBasic}}, "", "", "", 1,
+     {}},
+
+    // Where the files come from.
+    {"JobList", {"--no-config", "-i", "--no-backup", "--list", "jobs.lis"},
+     {{"jobs.lis", "a.sql  b.sql\r\n\tc.sql\n"}, {"a.sql", kBasic}, {"b.sql", kBasic}, {"c.sql", kBasic}},
+     "", "", "", 0, {{"a.sql", kBasicOut}, {"b.sql", kBasicOut}, {"c.sql", kBasicOut}}},
+    {"JobListThatCannotBeRead", {"--no-config", "--list", "none.lis"}, {}, "", "",
+     "none.lis: cannot read the job list: No such file or directory\n", 2, {}},
+    {"Recursive", {"--no-config", "-i", "--no-backup", "-r", "src"},
+     {{"src/x.sql", kBasic}, {"src/sub/y.SQL", kBasic}, {"src/z.pgc", kBasic}}, "", "", "", 0,
+     {{"src/x.sql", kBasicOut}, {"src/sub/y.SQL", kBasicOut}, {"src/z.pgc", kBasic}}},
+    {"RecursiveOtherEndings", {"--no-config", "-i", "--no-backup", "-r", "--ext", "pgc,.cob", "src"},
+     {{"src/x.sql", kBasic}, {"src/sub/z.pgc", kBasic}, {"src/r.cob", kBasic}}, "", "", "", 0,
+     {{"src/x.sql", kBasic}, {"src/sub/z.pgc", kBasicOut}, {"src/r.cob", kBasicOut}}},
+
+    // Where the options come from.
+    {"PrintConfigWithoutAnyFile", {"--print-config"}, {}, "", SectionWith({}), "", 0, {}},
+    {"ConfigPrecedence",
+     {"--print-config", "--profile", "extra.ini", "--alignment", "right", "proj/sub/q.sql"},
+     {{"~/.config/vorn.ini",
+       Section({{"Alignment", 1}, {"Interval", 7}, {"Wrap length", 60}, {"Key Word Case", 2}})},
+      {"proj/.vorn.ini", Section({{"Interval", 3}})},
+      {"extra.ini", Section({{"Wrap length", 70}})},
+      {"proj/sub/q.sql", kBasic}},
+     "",
+     SectionWith({{"Alignment", 2}, {"Key Word Case", 2}, {"Interval", 3}, {"Wrap length", 70}}), "",
+     0, {}},
+    {"NoConfigSkipsTheProfileAndProjectFiles", {"--print-config", "--no-config", "proj/q.sql"},
+     {{"~/.config/vorn.ini", Section({{"Alignment", 1}})}, {"proj/.vorn.ini", Section({{"Multi Item", 0}})}},
+     "", SectionWith({{"Interval", 4}}), "", 0, {}},
+    {"FlagsInWordsAndNumbers",
+     {"--print-config", "--no-config", "--multi-item", "0", "--newline-on-select", "--keyword-case",
+      "lower", "--and-or", "2", "--wrap-length", "100", "--match-paren", "--no-match-paren",
+      "--interval", "-4", "--start-indent", "3", "--newline-after-select", "1", "--alignment", "1"},
+     {}, "",
+     SectionWith({{"Multi Item", 0}, {"New Line On Select", 1}, {"Key Word Case", 2},
+                  {"And/OR position", 2}, {"Wrap length", 100}, {"Match Parenthesis", 0},
+                  {"Interval", -4}, {"Starting indentation", 3}, {"New Line After Select", 1},
+                  {"Alignment", 1}}),
+     "", 0, {}},
+    {"BareFlagBeforeAFile", {"--no-config", "--no-multi-item", "--multi-item", "q.sql"},
+     {{"q.sql", kBasic}}, "", kBasicOut, "", 0, {}},
+    {"ProjectFileSetsTheLayout", {"proj/q.sql"},
+     {{"proj/.vorn.ini", Section({{"Alignment", 2}, {"Interval", 4}})}, {"proj/q.sql", kBasic}}, "",
+     kBasicOutRight, "", 0, {}},
+    {"WordThatIsNoValue", {"--alignment", "middle"}, {}, "", "",
+     "vorn-format: --alignment: expected left, center, right, or a number, not 'middle'\n", 2, {}},
+    {"ProfileThatDoesNotExist", {"--profile", "none.ini"}, {}, kBasic, "", "none.ini: no such profile\n",
+     2, {}},
+
+    // Faults: a message naming the file, exit status 2, nothing lost, the other files go on.
+    {"MissingFileTheOthersGoOn", {"--no-config", "-i", "--no-backup", "missing.sql", "q.sql"},
+     {{"q.sql", kBasic}}, "", "", "missing.sql: cannot read the file: No such file or directory\n", 2,
+     {{"q.sql", kBasicOut}, {"missing.sql", std::nullopt}, {"missing.sq~", std::nullopt}}},
+    {"DirectoryGivenAsAFile", {"--no-config", "d"}, {{"d/x.sql", kBasic}}, "", "",
+     "d: is a directory (--recursive formats the files under it)\n", 2, {{"d/x.sql", kBasic}}},
+    {"OutputThatCannotBeWritten", {"--no-config", "q.sql", "-o", "nodir/out.sql"}, {{"q.sql", kBasic}},
+     "", "", "q.sql: cannot write nodir/out.sql: No such file or directory\n", 2, {{"q.sql", kBasic}}},
+    {"OverflowInPlace", {"--no-config", "-i", "long.sql"},
+     {{"long.sql", kOverflow}, {"long.sq~", "an older backup\n"}}, "", "",
+     kOverflowMessages + "; the file is unchanged\n", 2,
+     {{"long.sql", kOverflow}, {"long.sq~", "an older backup\n"}}},
+    {"OverflowToStandardOutput", {"--no-config", "long.sql"}, {{"long.sql", kOverflow}}, "", "",
+     kOverflowMessages + "\n", 2, {{"long.sql", kOverflow}}},
+    {"OverflowLeavesTheOutputFile", {"--no-config", "long.sql", "-o", "out.sql"},
+     {{"long.sql", kOverflow}, {"out.sql", "keep\n"}}, "", "", kOverflowMessages + "\n", 2,
+     {{"out.sql", "keep\n"}}},
+    {"OverflowOnStandardInputGivesTheTextBack", {"--no-config"}, {}, kOverflow, kOverflow,
+     "<stdin>: input buffer overflow, can't enlarge buffer because scanner uses REJECT\n"
+     "<stdin>: not formatted: one token is longer than the scanner's limit of 16,383 bytes\n",
+     2, {}},
+
+    // Text without SQL comes through unchanged.
+    {"NoSqlInPlace", {"--no-config", "-i", "--verbose", "notes.sql"}, {{"notes.sql", kWords}}, "", "",
+     "notes.sql: No SQL statements found\n", 0, {{"notes.sql", kWords}, {"notes.sq~", std::nullopt}}},
+    {"NoSqlOnStandardInput", {"--no-config"}, {}, kWords, kWords, "", 0, {}},
+    {"NoSqlToOutputFile", {"--no-config", "notes.sql", "-o", "out.sql"}, {{"notes.sql", kWords}}, "",
+     "", "", 0, {{"out.sql", kWords}}},
+
+    // Engine messages.
+    {"WarningNamesTheFile", {"--no-config", "q.sql"}, {{"q.sql", kStray}}, "", kStrayOut,
+     "q.sql: Unbalanced parenthesis\n", 0, {}},
+    {"VerboseAddsTheClassification", {"--no-config", "--verbose"}, {}, kStray, kStrayOut,
+     "<stdin>: Treat the text as pure SQL\n<stdin>: Unbalanced parenthesis\n", 0, {}},
+    {"QuietSilencesWarnings", {"--no-config", "--quiet"}, {}, kStray, kStrayOut, "", 0, {}},
+};
+
+void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
+
+class CliTable : public ::testing::TestWithParam<CliCase> {};
+
+TEST_P(CliTable, Runs) {
+  const CliCase& c = GetParam();
+  CliFolder folder;
+  for (const auto& [name, bytes] : c.files) folder.Write(name, bytes);
+  CliRun run = folder.Run(c.args, c.input);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.out, c.out);
+  EXPECT_EQ(run.err, c.err);
+  for (const auto& [name, bytes] : c.after) EXPECT_EQ(folder.Read(name), bytes) << name;
+  EXPECT_EQ(folder.TempFilesLeft(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliTable, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Cli, ProfileUnderXdgConfigHomeWhenVornProfileIsUnset) {
+  CliFolder folder;
+  folder.SetEnv("VORN_PROFILE", "");
+  folder.Write("~/.config/vorn.ini", Section({{"Wrap length", 66}}));
+  CliRun run = folder.Run({"--print-config"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, SectionWith({{"Wrap length", 66}}));
+}
+
+TEST(Cli, DumpTokensListsRuleNumbersAndTexts) {
+  CliFolder folder;
+  folder.Write("q.sql", kBasic);
+  CliRun run = folder.Run({"--dump-tokens", "q.sql"});
+  EXPECT_EQ(run.status, 0);
+  // Rule 13 for SELECT, 24 for a word, 33 for the comma; white space has a rule too.
+  EXPECT_EQ(run.out.rfind("13\tselect\n", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("\n24\ta\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\n33\t,\n"), std::string::npos) << run.out;
+}
+
+TEST(Cli, FailedWriteToStandardOutputIsAnError) {
+  CliFolder folder;
+  folder.Write("q.sql", kBasic);
+  CliRun run = folder.Run({"--no-config", "q.sql"}, "", "/dev/full");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("cannot write standard output"), std::string::npos) << run.err;
+  EXPECT_EQ(folder.TempFilesLeft(), 0u);
+}
+
+// Many files in three folders, some failing: four jobs give the bytes,
+// messages and status of one (in place, they start folder by folder).
+TEST(Cli, JobsGiveTheSameResultAsOne) {
+  const std::string kinds[] = {kBasic, kStray, kWords, kOverflow, "select a from t;\n"};
+  auto fill = [&](CliFolder& f) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 60; ++i) {
+      std::string name = "d" + std::to_string(i % 3) + "/f" + std::to_string(i) + ".sql";
+      f.Write(name, kinds[i % 5] + std::string(static_cast<size_t>(i % 3), '\n'));
+      names.push_back(name);
+    }
+    names.push_back("missing.sql");
+    return names;
+  };
+  for (const char* mode : {"-i", "--check", ""}) {
+    CliFolder one, four;
+    std::vector<std::string> names = fill(one);
+    fill(four);
+    std::vector<std::string> args1 = {"--no-config", "-j", "1"}, args4 = {"--no-config", "-j", "4"};
+    if (*mode) {
+      args1.push_back(mode);
+      args4.push_back(mode);
+    }
+    args1.insert(args1.end(), names.begin(), names.end());
+    args4.insert(args4.end(), names.begin(), names.end());
+    CliRun r1 = one.Run(args1), r4 = four.Run(args4);
+    EXPECT_EQ(r1.status, 2) << mode;
+    EXPECT_EQ(r4.status, r1.status) << mode;
+    EXPECT_EQ(r4.out, r1.out) << mode;
+    EXPECT_EQ(r4.err, r1.err) << mode;
+    for (const std::string& n : names) {
+      EXPECT_EQ(four.Read(n), one.Read(n)) << mode << " " << n;
+      std::string backup = n.substr(0, n.size() - 1) + "~";
+      EXPECT_EQ(four.Read(backup), one.Read(backup)) << mode << " " << backup;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorn::testing
+
+namespace vorn::testing {
+namespace {
+
+// Interrupted while it reads standard input (a pipe that stays open): the
+// temporary file it was filling goes with it.
+TEST(Cli, TemporaryFilesGoWhenInterrupted) {
+  CliFolder folder;
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const std::string tmp = (folder.root() / "tmp").string();
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[0], 0);
+    close(pipeFds[1]);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    setenv("VORN_PROFILE", (folder.root() / "none.ini").c_str(), 1);
+    execl(VORN_FORMAT_EXE, VORN_FORMAT_EXE, "--no-config", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeFds[0]);
+  ASSERT_EQ(write(pipeFds[1], "select a ", 9), 9);
+  for (int i = 0; i < 500 && folder.TempFilesLeft() == 0; ++i) usleep(10000);
+  EXPECT_EQ(folder.TempFilesLeft(), 1u);
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(pipeFds[1]);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(folder.TempFilesLeft(), 0u);
+}
+
+}  // namespace
+}  // namespace vorn::testing
