@@ -141,8 +141,8 @@ int ApplyKeywordCase(char* text, int length) {
 }
 
 int StripBlanks(char* text, int length) {
-  // Most names hold no blank: nothing is moved before the first one.
-  // Every white space character lies at or below the blank.
+  // Most names hold no blank, and nothing moves before the first one; all
+  // white space lies at or below the blank, so one compare finds it.
   int out = 0;
   while (out < length && static_cast<unsigned char>(text[out]) > ' ') ++out;
   for (int i = out; i < length; ++i)

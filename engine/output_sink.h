@@ -43,7 +43,7 @@ class OutputSink {
     buffer_[used_++] = c;
   }
 
-  // count blanks.
+  // Writes count blanks.
   void PutBlanks(size_t count) {
     while (count > 0) {
       if (used_ == sizeof(buffer_)) Flush();
