@@ -26,42 +26,39 @@ void EmitText(std::string_view text) {
   if (text.empty()) return;
   EngineState& s = engineState;
   s.outputFile->Write(text.data(), text.size());
-  size_t lastBreak = text.rfind('\n');
-  int tabs;
-  if (lastBreak != std::string_view::npos) {
-    std::string_view tail = text.substr(lastBreak + 1);
-    s.column = static_cast<int32_t>(tail.size());
-    s.lineCount += CountChar(text, '\n');
-    tabs = CountChar(tail, '\t');
+  // One pass from the end back to the last line break counts the columns
+  // and tabs of the last line; tokens seldom hold a line break, so this is
+  // usually the only pass.
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* lineStart = end;
+  int tabs = 0;
+  while (lineStart != begin && lineStart[-1] != '\n') {
+    --lineStart;
+    tabs += *lineStart == '\t';
+  }
+  const int32_t tail = static_cast<int32_t>(end - lineStart);
+  if (lineStart != begin) {
+    s.column = tail;
+    s.lineCount += CountChar(std::string_view(begin, static_cast<size_t>(lineStart - begin)), '\n');
   } else {
-    s.column += static_cast<int32_t>(text.size());
-    tabs = CountChar(text, '\t');
+    s.column += tail;
   }
   // A tab counts tabWidth columns wherever it stands (no tab stops).
-  s.column += tabs * (formatOptions.tabWidth - 1);
-  s.lastChar = text.back();
+  if (tabs != 0) s.column += tabs * (formatOptions.tabWidth - 1);
+  s.lastChar = end[-1];
   s.lastWasBlank = IsWhiteSpace(s.lastChar);
 }
 
-void EmitBlank() {
-  EngineState& s = engineState;
-  s.outputFile->Put(' ');
-  ++s.column;
-  s.lastWasBlank = true;
-  s.lastChar = ' ';
-}
+void EmitBlank() { emit::Blank(); }
 
-void EnsureBlank() {
-  if (!engineState.lastWasBlank) EmitBlank();
-}
+void EnsureBlank() { emit::EnsureBlank(); }
 
 void EmitBlanks(int count) {
   if (count <= 0) return;
-  static constexpr char kBlanks[] = "                                                                ";
   EngineState& s = engineState;
   s.column += count;
-  for (constexpr int kChunk = sizeof kBlanks - 1; count > 0; count -= kChunk)
-    s.outputFile->Write(kBlanks, static_cast<size_t>(count < kChunk ? count : kChunk));
+  s.outputFile->PutBlanks(static_cast<size_t>(count));
   s.lastWasBlank = true;
   s.lastChar = ' ';
 }
@@ -144,8 +141,11 @@ int ApplyKeywordCase(char* text, int length) {
 }
 
 int StripBlanks(char* text, int length) {
+  // Most names hold no blank, and nothing moves before the first one; all
+  // white space lies at or below the blank, so one compare finds it.
   int out = 0;
-  for (int i = 0; i < length; ++i)
+  while (out < length && static_cast<unsigned char>(text[out]) > ' ') ++out;
+  for (int i = out; i < length; ++i)
     if (!IsWhiteSpace(text[i])) text[out++] = text[i];
   return out;
 }

@@ -5,6 +5,9 @@
 
 #include <string_view>
 
+#include "engine/engine_state.h"
+#include "engine/output_sink.h"
+
 namespace vorn {
 
 // White space: blank, tab, line feed, carriage return, vertical tab, form feed.
@@ -19,6 +22,54 @@ void EmitBlanks(int count);
 void EmitNewLine(bool force);
 void EmitKeyword(std::string_view word, bool breakBefore);
 void EmitToken(std::string_view token);
+
+// The hot paths of EmitText, EmitBlank, EnsureBlank and EmitToken, inline in
+// the actions (one call per token otherwise); emitter.cpp has the rest.
+namespace emit {
+
+inline void Blank() {
+  EngineState& s = engineState;
+  s.outputFile->Put(' ');
+  ++s.column;
+  s.lastWasBlank = true;
+  s.lastChar = ' ';
+}
+
+// EmitText of a text without line breaks or tabs, or else the full routine.
+inline void Text(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  for (; p != end; ++p) {
+    if (static_cast<unsigned char>(*p - '\t') <= '\n' - '\t') {  // a tab or a line feed
+      EmitText(text);
+      return;
+    }
+  }
+  if (text.empty()) return;
+  EngineState& s = engineState;
+  s.outputFile->Write(text.data(), text.size());
+  s.column += static_cast<int32_t>(text.size());
+  s.lastChar = text.back();
+  s.lastWasBlank = IsWhiteSpace(s.lastChar);
+}
+
+// EmitToken of a token that needs neither a line break nor an indent.
+inline void Token(std::string_view token) {
+  const EngineState& s = engineState;
+  if (s.column != 0 &&
+      !(formatOptions.wrapLines &&
+        static_cast<int64_t>(s.column) + static_cast<int64_t>(token.size()) > formatOptions.wrapLength)) {
+    Text(token);
+  } else {
+    EmitToken(token);
+  }
+}
+
+inline void EnsureBlank() {
+  if (!engineState.lastWasBlank) Blank();
+}
+
+}  // namespace emit
 
 // In-place text routines; each returns the new length, never longer.
 int ApplyKeywordCase(char* text, int length);

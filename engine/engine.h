@@ -30,7 +30,7 @@ struct FormatOptions {
 };
 
 // The one options record the engine reads during a run (one per thread).
-extern thread_local FormatOptions formatOptions;
+extern constinit thread_local FormatOptions formatOptions;
 
 class OutputSink;
 
@@ -45,7 +45,7 @@ struct EngineState {
   OutputSink* outputFile = nullptr;  // valid only during a run
 };
 
-extern thread_local EngineState engineState;
+extern constinit thread_local EngineState engineState;
 
 // Results of FormatFile.
 inline constexpr int kFormatDone = 0;

@@ -2,11 +2,11 @@
 
 namespace vorn {
 
-thread_local FormatOptions formatOptions;
-thread_local EngineState engineState;
-thread_local LayoutContext currentContext;
-thread_local ParenMark currentParen;
-thread_local BoundedStack<ParenMark> parenStack;
+constinit thread_local FormatOptions formatOptions;
+constinit thread_local EngineState engineState;
+constinit thread_local LayoutContext currentContext;
+constinit thread_local ParenMark currentParen;
+constinit thread_local BoundedStack<ParenMark> parenStack;
 thread_local BoundedStack<LayoutContext> contextStack;
 
 void ResetEngine() {

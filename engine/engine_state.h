@@ -2,7 +2,10 @@
 // bounded stacks of 1024 entries.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "engine/engine.h"
@@ -10,18 +13,28 @@
 namespace vorn {
 
 // A stack that refuses a push beyond 1024 entries and a pop when empty (-1),
-// leaving itself and the destination unchanged. Storage is kept across
-// clears, so steady-state pushes and copies allocate nothing.
+// leaving itself and the destination unchanged. Copies take the entries in
+// use only, and steady-state pushes and copies allocate nothing.
+//
+// Small entries (columns, parenthesis marks) live in a fixed array: such a
+// stack is trivially destructible, so its thread_local instance is constant
+// initialised and needs no initialisation check on each access. Whole
+// contexts, each with its own indent stack, go to a vector that grows only as
+// deep as the nesting goes (and is kept across clears).
 template <typename T>
 class BoundedStack {
  public:
   static constexpr int kCapacity = 1024;
+  static constexpr bool kInline = sizeof(T) <= 8;
 
-  BoundedStack() = default;
+  constexpr BoundedStack() = default;
   BoundedStack(const BoundedStack& other) { *this = other; }
   BoundedStack& operator=(const BoundedStack& other) {
     if (this != &other) {
-      items_.assign(other.items_.begin(), other.items_.begin() + other.size_);
+      if constexpr (kInline)
+        std::copy_n(other.items_.begin(), other.size_, items_.begin());
+      else
+        items_.assign(other.items_.begin(), other.items_.begin() + other.size_);
       size_ = other.size_;
     }
     return *this;
@@ -29,10 +42,13 @@ class BoundedStack {
 
   int Push(const T& value) {
     if (size_ == kCapacity) return -1;
-    if (size_ < static_cast<int>(items_.size()))
+    if constexpr (kInline) {
       items_[size_] = value;
-    else
+    } else if (size_ < static_cast<int>(items_.size())) {
+      items_[size_] = value;
+    } else {
       items_.push_back(value);
+    }
     ++size_;
     return 0;
   }
@@ -52,7 +68,7 @@ class BoundedStack {
   void Clear() { size_ = 0; }
 
  private:
-  std::vector<T> items_;
+  std::conditional_t<kInline, std::array<T, kCapacity>, std::vector<T>> items_{};
   int size_ = 0;
 };
 
@@ -86,9 +102,11 @@ struct LayoutContext {
   }
 };
 
-extern thread_local LayoutContext currentContext;
-extern thread_local ParenMark currentParen;
-extern thread_local BoundedStack<ParenMark> parenStack;
+// constinit: constant initialised, so no access goes through an
+// initialisation wrapper. The context stack holds a vector and keeps it.
+extern constinit thread_local LayoutContext currentContext;
+extern constinit thread_local ParenMark currentParen;
+extern constinit thread_local BoundedStack<ParenMark> parenStack;
 extern thread_local BoundedStack<LayoutContext> contextStack;
 
 }  // namespace vorn

@@ -32,10 +32,10 @@ void SubquerySelect(char* text, int length) {
     // The parenthesis begins a statement.
     EmitNewLine(false);
     EmitBlanks(o.startIndent);
-    EmitText("(");
+    emit::Text("(");
     c.StartClause(engineState.column, 6, o.interval);
   } else {
-    EmitToken("(");
+    emit::Token("(");
   }
   MarkOpenParen();
 
@@ -54,9 +54,9 @@ void SubquerySelect(char* text, int length) {
 void OpenParen() {
   if (currentContext.keywordColumn < 0) {
     EmitBlanks(formatOptions.startIndent);
-    EmitText("(");
+    emit::Text("(");
   } else {
-    EmitToken("(");
+    emit::Token("(");
     currentContext.indentStack.Push(engineState.column);
   }
   MarkOpenParen();
@@ -72,16 +72,16 @@ void CloseParen() {
   if (formatOptions.matchParenthesis && currentParen.line < engineState.lineCount) {
     EmitNewLine(true);
     EmitBlanks(currentParen.column);
-    EmitText(")");
+    emit::Text(")");
   } else {
-    EmitToken(")");
+    emit::Token(")");
   }
   parenStack.Pop(currentParen);
 }
 
 void Semicolon() {
   if (currentContext.indentStack.Empty()) ShowStatus("Unbalanced parenthesis\n");
-  EmitToken(";");
+  emit::Token(";");
   EmitNewLine(true);
   contextStack.Clear();
   currentContext.StartClause(-1, 0, 0);

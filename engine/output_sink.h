@@ -3,8 +3,10 @@
 // platform the layout was designed on would.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 namespace vorn {
 
@@ -17,7 +19,12 @@ class OutputSink {
 
   void Write(const char* data, size_t length) {
     if (!writeCrLf_) {
-      Append(data, length);
+      if (length <= sizeof(buffer_) - used_) [[likely]] {
+        std::memcpy(buffer_ + used_, data, length);
+        used_ += length;
+      } else {
+        Append(data, length);
+      }
       return;
     }
     size_t start = 0;
@@ -34,6 +41,17 @@ class OutputSink {
     if (c == '\n' && writeCrLf_) Append("\r", 1);
     if (used_ == sizeof(buffer_)) Flush();
     buffer_[used_++] = c;
+  }
+
+  // Writes count blanks.
+  void PutBlanks(size_t count) {
+    while (count > 0) {
+      if (used_ == sizeof(buffer_)) Flush();
+      size_t n = std::min(count, sizeof(buffer_) - used_);
+      std::memset(buffer_ + used_, ' ', n);
+      used_ += n;
+      count -= n;
+    }
   }
 
   // Writes what is buffered; false once any write has failed.
@@ -55,7 +73,7 @@ class OutputSink {
         return;
       }
     }
-    for (size_t i = 0; i < length; ++i) buffer_[used_ + i] = data[i];
+    std::memcpy(buffer_ + used_, data, length);
     used_ += length;
   }
 

@@ -51,16 +51,16 @@ void AndOr(std::string_view op) {
   switch (formatOptions.andOrPosition) {
     case 0:  // Beginning: the operator starts a line at the top of indentStack
       if (engineState.column > 0) EmitNewLine(true);
-      EmitToken(op);
+      emit::Token(op);
       break;
     case 1:  // End of line
-      EnsureBlank();
-      EmitToken(op);
+      emit::EnsureBlank();
+      emit::Token(op);
       EmitNewLine(true);
       break;
     default:  // Anywhere
-      EnsureBlank();
-      EmitToken(op);
+      emit::EnsureBlank();
+      emit::Token(op);
       break;
   }
 }
@@ -68,7 +68,7 @@ void AndOr(std::string_view op) {
 // Items of a list: a line break after each comma unless multiItem.
 void EndListItem() {
   if (!formatOptions.multiItem) EmitNewLine(true);
-  EnsureBlank();
+  emit::EnsureBlank();
 }
 
 }  // namespace
@@ -76,7 +76,8 @@ void EndListItem() {
 int RuleAction(int actionNumber) {
   LayoutContext& c = currentContext;
   switch (actionNumber) {
-    // DETECT: the classification pass writes nothing.
+    // DETECT: the classification pass writes nothing. Rules 1, 2, 6 and 7
+    // are kSilentRules: keep them free of effects.
     case 1:  // DetectComment
     case 2:  // DetectString
     case 6:  // DetectSpace
@@ -92,7 +93,7 @@ int RuleAction(int actionNumber) {
 
     // HOST: host text is copied unchanged.
     case 8:  // HostDeclareSection
-      EmitText(KeywordToken());
+      emit::Text(KeywordToken());
       break;
     case 9: {  // HostExecSql
       std::string_view marker = KeywordToken();
@@ -100,17 +101,17 @@ int RuleAction(int actionNumber) {
       c.keywordColumn = engineState.column;
       c.itemColumn = engineState.column;
       formatOptions.startIndent = engineState.column;
-      EmitText(marker);
+      emit::Text(marker);
       break;
     }
-    case 10:  // HostChar
-      EmitText(Token());
+    case 10:  // HostChar: one of kJoinedRules, keep it a plain copy
+      emit::Text(Token());
       break;
 
     // SQL
     case 11:  // Comment: kept as written; the next token starts a new line
-      EmitText(Token());
-      EmitText("\n");
+      emit::Text(Token());
+      emit::Text("\n");
       break;
     case 12:  // SubquerySelect
       SubquerySelect(scan::tokenText, scan::tokenLength);
@@ -148,41 +149,41 @@ int RuleAction(int actionNumber) {
       break;
     case 20:  // ObjectKeyword
     case 21:  // OperatorKeyword
-      EmitToken(KeywordToken());
+      emit::Token(KeywordToken());
       break;
     case 22:  // HostVariable
-      EmitToken(Rewritten(StripBlanks));
+      emit::Token(Rewritten(StripBlanks));
       break;
     case 23:  // AliasedItem: decided before anything is changed
       if (IsRejectedAliasedItem(scan::tokenText, scan::tokenLength)) return scan::kReject;
-      EmitToken(Rewritten(CollapseBlanks));
+      emit::Token(Rewritten(CollapseBlanks));
       EndListItem();
       break;
     case 24:  // Identifier
-      EmitToken(Rewritten(StripBlanks));
+      emit::Token(Rewritten(StripBlanks));
       break;
     case 25:  // StringLiteral
     case 27:  // Number
     case 29:  // TwoCharOperator
     case 35:  // Bracket
     case 37:  // OtherChar
-      EmitToken(Token());
+      emit::Token(Token());
       break;
     case 26:  // Whitespace
-      if (engineState.column > 0) EnsureBlank();
+      if (engineState.column > 0) emit::EnsureBlank();
       break;
     case 28:  // OuterJoinMark: written without its inner blanks
-      EnsureBlank();
-      EmitToken("(+)");
+      emit::EnsureBlank();
+      emit::Token("(+)");
       break;
     case 30: {  // OneCharOperator
       std::string_view op = Token();
       if (op == "." || op == ":") {
-        EmitToken(op);
+        emit::Token(op);
       } else {
-        EnsureBlank();
-        EmitToken(op);
-        EnsureBlank();
+        emit::EnsureBlank();
+        emit::Token(op);
+        emit::EnsureBlank();
       }
       break;
     }
@@ -193,7 +194,7 @@ int RuleAction(int actionNumber) {
       CloseParen();
       break;
     case 33:  // Comma
-      EmitToken(",");
+      emit::Token(",");
       EndListItem();
       break;
     case 34:  // Semicolon

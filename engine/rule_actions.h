@@ -3,6 +3,7 @@
 // parentheses and sub-queries (nesting_actions.cpp).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace vorn {
@@ -10,6 +11,13 @@ namespace vorn {
 // The scanner's action callback: runs the action of actionNumber on the
 // current token and returns scan::kContinue, scan::kReject or the run's result.
 int RuleAction(int actionNumber);
+
+// The rules whose action does nothing (the classification pass's comments,
+// strings, blanks and other characters), for scan::RunScanner to pass over.
+inline constexpr uint64_t kSilentRules = 1u << 1 | 1u << 2 | 1u << 6 | 1u << 7;
+// The rules whose action only copies the text (host characters), so that a
+// run of their one-character matches may come as one match.
+inline constexpr uint64_t kJoinedRules = 1u << 10;
 
 // Nesting actions, each with the token of its rule.
 void SubquerySelect(char* text, int length);

@@ -7,6 +7,7 @@
 // it. Because rejection falls back over the states visited so far, the buffer
 // cannot grow, and a match attempt is limited to capacity - 1 bytes.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -19,9 +20,9 @@
 namespace vorn {
 
 namespace scan {
-thread_local char* tokenText = nullptr;
-thread_local int tokenLength = 0;
-thread_local ScanInput* scanInput = nullptr;
+constinit thread_local char* tokenText = nullptr;
+constinit thread_local int tokenLength = 0;
+constinit thread_local ScanInput* scanInput = nullptr;
 }  // namespace scan
 
 namespace {
@@ -169,73 +170,173 @@ void RestartScanner(ScanInput* input) {
   scanInput = input;
 }
 
-int RunScanner(Action action) {
+int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
   const Automaton& dfa = ScannerAutomaton();
   ScannerState& s = scanner;
   if (!s.chars && !CreateBuffer(s)) {
     ShowStatus("out of dynamic memory in yy_create_buffer()");
     return kScannerInternalError;
   }
-  const uint16_t* next = dfa.next.data();
-  const uint8_t* byteClass = dfa.byteClass.data();
-  const int firstStopRow = dfa.Row(dfa.firstStopState);
+  // The tables in locals, so that the loop keeps them in registers.
+  const uint16_t* const next = dfa.next.data();
+  const uint8_t* const byteClass = dfa.byteClass.data();
+  const uint16_t* const acceptBegin = dfa.acceptBegin.data();
+  const uint8_t* const acceptList = dfa.acceptList.data();
+  const int rowShift = dfa.rowShift;
+  const unsigned firstStopRow = dfa.Row(dfa.firstStopState);
+  const unsigned jamRow = dfa.Row(dfa.jamState);
   char* const chars = s.chars.get();
   uint16_t* const stack = s.stateStack.get();
 
+  // One-character matches of silent and joined rules, per start condition:
+  // entry (c, d) holds the rule when c leads from the start state to a state
+  // whose lowest rule is silent or joined and that cannot go on with d, so c
+  // alone is the match; kSilentMark is added for a silent rule. A run of
+  // silent ones is passed over in a short loop; a run of one joined rule is
+  // one call. Only the end-of-buffer class leads to no state at all, so the
+  // end marks and NUL bytes always take the full path.
+  constexpr uint8_t kSilentMark = 0x80;
+  const unsigned classCount = 1u << rowShift;
+  const uint64_t shortRules = silentRules | joinedRules;
+  const bool fast = shortRules != 0 && classCount <= 64;
+  std::array<std::array<uint8_t, 64 * 64>, kStartConditionCount> oneChar{};
+  std::array<bool, kStartConditionCount> hasOneChar{};  // any entry marked
+  if (fast) {
+    for (int condition = 0; condition < kStartConditionCount; ++condition) {
+      const unsigned startRow = dfa.Row(dfa.startState[condition]);
+      for (unsigned c = 1; c < static_cast<unsigned>(dfa.classCount); ++c) {
+        unsigned x = next[startRow + c];
+        if (x == jamRow || x == kEndOfBufferTarget) continue;
+        int xs = static_cast<int>(x >> rowShift);
+        if (acceptBegin[xs] == acceptBegin[xs + 1]) continue;
+        int rule = acceptList[acceptBegin[xs]];
+        if (!((shortRules >> rule) & 1)) continue;
+        uint8_t mark = static_cast<uint8_t>(rule | ((silentRules >> rule) & 1 ? kSilentMark : 0));
+        for (unsigned d = 0; d < static_cast<unsigned>(dfa.classCount); ++d) {
+          if (x >= firstStopRow || next[x + d] == jamRow) {
+            oneChar[condition][c * classCount + d] = mark;
+            hasOneChar[condition] = true;
+          }
+        }
+      }
+    }
+  }
+  std::array<unsigned, kStartConditionCount> startRow;
+  for (int c = 0; c < kStartConditionCount; ++c) startRow[c] = dfa.Row(dfa.startState[c]);
+  auto classAt = [&](int i) -> unsigned {
+    return byteClass[static_cast<unsigned char>(chars[i])];
+  };
+
+  int start = s.scanPos;
+  chars[start] = s.heldChar;
   for (;;) {
-    int start = s.scanPos;
-    chars[start] = s.heldChar;
+    unsigned row = startRow[s.startCondition];
+    if (hasOneChar[s.startCondition]) {
+      // Each step's second class is the next step's first.
+      const uint8_t* table = oneChar[s.startCondition].data();
+      unsigned after = classAt(start + 1);
+      uint8_t mark = table[classAt(start) * classCount + after];
+      while (mark & kSilentMark) {
+        ++start;
+        unsigned here = after;
+        after = classAt(start + 1);
+        mark = table[here * classCount + after];
+      }
+      if (mark != 0) {
+        // A run of one-character matches of one joined rule, as one match.
+        int end = start + 1;
+        for (;;) {
+          unsigned here = after;
+          after = classAt(end + 1);
+          if (table[here * classCount + after] != mark) break;
+          ++end;
+        }
+        tokenText = chars + start;
+        tokenLength = end - start;
+        s.heldChar = chars[end];
+        chars[end] = '\0';
+        s.scanPos = end;
+        int result = action(mark);
+        if (result != kContinue && result != kReject) return result;
+        start = s.scanPos;
+        chars[start] = s.heldChar;
+        continue;
+      }
+    }
     int pos = start;
-    int row = dfa.Row(dfa.startState[s.startCondition]);
     uint16_t* sp = stack;
     *sp = static_cast<uint16_t>(row);
 
     // Consume characters up to the first state that leads nowhere. The end
-    // marks (and NUL bytes of the input) lead to kEndOfBufferTarget.
+    // marks (and NUL bytes of the input) lead to kEndOfBufferTarget. The jam
+    // state is not pushed: it accepts nothing, so the fallback would only
+    // pop it again.
     BufferEnd end = BufferEnd::kMatchEnds;
     for (;;) {
-      uint16_t to = next[row + byteClass[static_cast<unsigned char>(chars[pos])]];
-      if (to >= firstStopRow) {
+      unsigned to = next[row + byteClass[static_cast<unsigned char>(chars[pos])]];
+      if (to >= firstStopRow) [[unlikely]] {
+        if (to == jamRow) break;
         if (to != kEndOfBufferTarget) {
-          *++sp = to;
+          *++sp = static_cast<uint16_t>(to);
           ++pos;
           break;
         }
         int failure = 0;
-        end = EndOfBuffer(s, dfa, start, pos, sp, row, failure);
+        int r = static_cast<int>(row);
+        end = EndOfBuffer(s, dfa, start, pos, sp, r, failure);
+        row = static_cast<unsigned>(r);
         if (end == BufferEnd::kGoOn) continue;
         if (end == BufferEnd::kFailed) return failure;
         break;
       }
-      *++sp = to;
+      *++sp = static_cast<uint16_t>(to);
       ++pos;
+      if (to == row) {
+        // A state that keeps itself (inside a name, blanks, a string or a
+        // comment): test the following characters against this one row, so
+        // that each step need not wait for the load of the step before.
+        const uint16_t* self = next + row;
+        while (self[byteClass[static_cast<unsigned char>(chars[pos])]] == to) {
+          *++sp = static_cast<uint16_t>(to);
+          ++pos;
+        }
+      }
       row = to;
     }
 
-    if (end == BufferEnd::kInputEnds) {
+    if (end == BufferEnd::kInputEnds) [[unlikely]] {
       tokenText = chars;
       tokenLength = 0;
       int result = action(kEndOfInputAction + s.startCondition);
       if (result != kContinue && result != kReject) return result;
+      start = s.scanPos;
+      chars[start] = s.heldChar;
       continue;
     }
 
     // Find the rule: the longest accepted prefix, within it the lowest rule
     // number. A rejection resumes here with the next rule of the same state,
     // then with shorter prefixes.
-    const uint16_t* acceptBegin = dfa.acceptBegin.data();
-    int cursor = acceptBegin[dfa.StateOfRow(*sp)];
+    int state = *sp >> rowShift;
+    int cursor = acceptBegin[state];
     for (;;) {
-      while (cursor >= acceptBegin[dfa.StateOfRow(*sp) + 1]) {
-        if (sp == stack) {
+      while (cursor >= acceptBegin[state + 1]) {
+        if (sp == stack) [[unlikely]] {
           return Fail(s, kScannerInternalError,
                       "fatal flex scanner internal error--no action found");
         }
         --sp;
         --pos;
-        cursor = acceptBegin[dfa.StateOfRow(*sp)];
+        state = *sp >> rowShift;
+        cursor = acceptBegin[state];
       }
-      int rule = dfa.acceptList[cursor];
+      int rule = acceptList[cursor];
+      if ((silentRules >> rule) & 1) {
+        // No action to see the text: the next match starts right here, and
+        // the buffer is left as it is (no NUL after the token).
+        start = pos;
+        break;
+      }
       tokenText = chars + start;
       tokenLength = pos - start;
       s.heldChar = chars[pos];
@@ -248,10 +349,15 @@ int RunScanner(Action action) {
         continue;
       }
       if (result != kContinue && result != kReject) return result;
+      // The action may have restarted the scanner or rewritten the text.
+      start = s.scanPos;
+      chars[start] = s.heldChar;
       break;
     }
   }
 }
+
+int RunScanner(Action action) { return RunScanner(action, 0, 0); }
 
 }  // namespace scan
 

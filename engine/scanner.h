@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 namespace vorn {
@@ -57,11 +58,11 @@ inline constexpr int kEndOfInputAction = 40;
 // The matched text while an action runs. The byte after it is NUL; the text
 // itself may hold NUL bytes, so actions go by tokenLength. An action may
 // rewrite the text in place and shorten it (tokenLength too).
-extern thread_local char* tokenText;
-extern thread_local int tokenLength;
+extern constinit thread_local char* tokenText;
+extern constinit thread_local int tokenLength;
 
 // The input that the next refill reads from.
-extern thread_local ScanInput* scanInput;
+extern constinit thread_local ScanInput* scanInput;
 
 void SetStartCondition(int condition);
 int CurrentStartCondition();
@@ -78,6 +79,15 @@ using Action = int (*)(int actionNumber);
 // kScannerReadFailed (each after ShowStatus with its message); the buffer is
 // flushed so that the next run starts clean.
 int RunScanner(Action action);
+
+// The same, with two sets of rules (bit n for rule n) whose matches of one
+// character need not each be seen by the action: silentRules, whose action
+// does nothing and returns kContinue, are passed over without a call (which
+// spares a call on nearly every character of a classification pass);
+// joinedRules, whose action on a text has the effect of its actions on the
+// text's characters in turn, get a run of such matches of one rule as one
+// match.
+int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules);
 
 }  // namespace scan
 

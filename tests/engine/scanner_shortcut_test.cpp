@@ -1,0 +1,148 @@
+// The scanner's shortcuts for silent and joined rules: passing over silent
+// matches and handing runs of one-character joined matches over as one must
+// leave every other match, the end of input and the result as the plain
+// matching loop has them, at any read block size and across refills.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/rule_actions.h"
+#include "engine/rules.h"
+#include "engine/scanner.h"
+#include "tests/engine/test_inputs.h"
+
+namespace vorn {
+namespace {
+
+using testing::StringScanInput;
+
+struct Seen {
+  int rule;
+  std::string text;
+  friend bool operator==(const Seen&, const Seen&) = default;
+};
+
+struct Run {
+  std::vector<Seen> matches;  // joined matches split into characters
+  int endAction = -1;
+  int result = 0;
+  bool nulAfterEveryMatch = true;
+};
+
+thread_local Run* current = nullptr;
+thread_local uint64_t silent = 0;
+thread_local uint64_t joined = 0;
+
+int Record(int action) {
+  Run& r = *current;
+  if (action >= scan::kEndOfInputAction) {
+    r.endAction = action;
+    return 0;
+  }
+  if (scan::tokenText[scan::tokenLength] != '\0') r.nulAfterEveryMatch = false;
+  if (action == kRuleAliasedItem && IsRejectedAliasedItem(scan::tokenText, scan::tokenLength)) {
+    return scan::kReject;
+  }
+  std::string text(scan::tokenText, static_cast<size_t>(scan::tokenLength));
+  if ((silent >> action) & 1) {
+    ADD_FAILURE() << "silent rule " << action << " reached the action";
+  }
+  if ((joined >> action) & 1) {
+    for (char c : text) r.matches.push_back({action, std::string(1, c)});
+  } else {
+    r.matches.push_back({action, text});
+  }
+  return scan::kContinue;
+}
+
+Run Scan(const std::string& text, int condition, size_t block, uint64_t silentRules,
+         uint64_t joinedRules) {
+  StringScanInput input(text, block);
+  Run r;
+  current = &r;
+  silent = silentRules;
+  joined = joinedRules;
+  scan::RestartScanner(&input);
+  scan::SetStartCondition(condition);
+  r.result = silentRules || joinedRules ? scan::RunScanner(Record, silentRules, joinedRules)
+                                        : scan::RunScanner(Record);
+  scan::scanInput = nullptr;
+  return r;
+}
+
+// The plain loop's matches without the silent ones.
+std::vector<Seen> Audible(std::vector<Seen> matches, uint64_t silentRules) {
+  std::erase_if(matches, [&](const Seen& m) { return (silentRules >> m.rule) & 1; });
+  return matches;
+}
+
+void ExpectSameAsPlainLoop(const std::string& text, int condition, size_t block) {
+  SCOPED_TRACE("condition " + std::to_string(condition) + ", block " + std::to_string(block) +
+               ", " + std::to_string(text.size()) + " bytes");
+  Run plain = Scan(text, condition, block, 0, 0);
+  Run fast = Scan(text, condition, block, kSilentRules, kJoinedRules);
+  EXPECT_EQ(fast.result, plain.result);
+  EXPECT_EQ(fast.endAction, plain.endAction);
+  EXPECT_TRUE(fast.nulAfterEveryMatch);
+  ASSERT_EQ(fast.matches.size(), Audible(plain.matches, kSilentRules).size());
+  EXPECT_TRUE(fast.matches == Audible(plain.matches, kSilentRules));
+}
+
+class ScannerShortcutTest : public ::testing::Test {
+ protected:
+  void SetUp() override { previous_ = SetStatusSink(nullptr); }
+  void TearDown() override { SetStatusSink(previous_); }
+  StatusSink previous_;
+};
+
+TEST_F(ScannerShortcutTest, HandPickedTextsInClassificationAndHostText) {
+  const std::string blocks(8190, 'x');
+  const std::vector<std::string> texts = {
+      "",
+      "x",
+      "E",
+      "EXEC SQL SELECT a FROM t;",
+      "int main() { EXEC\n\tSQL select 1; exe sq EXECSQL }",
+      "EXEC SQL BEGIN DECLARE SECTION; int x; EXEC SQL END DECLARE SECTION;",
+      "SELECT(a) selected fromage update\twhere  x insert into",
+      "'a string with EXEC SQL' /* EXEC SQL */ \"q\\\"EXEC SQL\"",
+      std::string("a\0b\0\0EXEC SQL\0x", 16),
+      "line\r\nline\rline\n\n  \t\f\v end",
+      blocks + "EXEC SQL x;",         // the keyword across the first refill
+      blocks + "EE" + blocks + "xx",  // one-character runs up to the buffer end
+      std::string(20000, 'q'),        // a run longer than a read block
+      std::string(16383, ' ') + "SELECT x",
+      std::string(16384, ' '),        // one match over the limit
+      "'" + std::string(17000, 'z'),  // an open string over the limit
+  };
+  for (const std::string& text : texts) {
+    for (int condition : {DETECT, HOST}) {
+      for (size_t block : {size_t{1}, size_t{5}, SIZE_MAX}) ExpectSameAsPlainLoop(text, condition, block);
+    }
+  }
+}
+
+TEST_F(ScannerShortcutTest, RandomTexts) {
+  const std::vector<std::string> pieces = {
+      "EXEC", "SQL", "exec", "sql", " ", "  ", "\n", "\t", "SELECT", "FROM", "WHERE", "CREATE",
+      "UPDATE", "INSERT", "INTO", "BEGIN", "END", "DECLARE", "SECTION", "(", ")", "'", "\"",
+      "\\", "/*", "*/", "*", "/", "e", "s", "x", "7", ";", std::string(1, '\0'), "\r", "\xC3\xA9"};
+  std::mt19937 random(20261222);
+  for (int i = 0; i < 300; ++i) {
+    std::string text;
+    int count = static_cast<int>(random() % 60);
+    for (int k = 0; k < count; ++k) text += pieces[random() % pieces.size()];
+    size_t block = 1 + random() % 9;
+    for (int condition : {DETECT, HOST}) {
+      ExpectSameAsPlainLoop(text, condition, block);
+      ExpectSameAsPlainLoop(text, condition, SIZE_MAX);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorn
