@@ -244,8 +244,7 @@ class Runner {
     std::error_code ec;
     fs::path real = exists ? fs::canonical(target, ec) : fs::path(target);
     if (ec) real = target;
-    std::string folder = real.parent_path().string();
-    if (folder.empty()) folder = ".";
+    const std::string folder = real.has_parent_path() ? real.parent_path().string() : std::string(".");
     std::string error;
     auto out = TempFile::Create(folder, error);
     if (!out) {
