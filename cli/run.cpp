@@ -273,7 +273,7 @@ int RunVornFormat(int argc, char** argv) {
     std::string text = FormatOptionsSection(*options);
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
       return kStatusError;
-    return kStatusDone;
+    return status;  // an input that could not be collected is still an error
   }
 
   std::vector<Job> jobs;

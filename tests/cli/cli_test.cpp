@@ -118,6 +118,8 @@ const CliCase kCases[] = {
 
     // Where the options come from.
     {"PrintConfigWithoutAnyFile", {"--print-config"}, {}, "", SectionWith({}), "", 0, {}},
+    {"PrintConfigWithAJobListThatCannotBeRead", {"--print-config", "--list", "none.lis"}, {}, "",
+     SectionWith({}), "none.lis: cannot read the job list: No such file or directory\n", 2, {}},
     {"ConfigPrecedence",
      {"--print-config", "--profile", "extra.ini", "--alignment", "right", "proj/sub/q.sql"},
      {{"~/.config/vorn.ini",
