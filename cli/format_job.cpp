@@ -34,7 +34,8 @@ bool CopyStream(FILE* in, FILE* out) {
   return !std::ferror(in);
 }
 
-// Copies the bytes of from into the existing file to; false on any failure.
+// Copies the rest of in into the file to, replacing what it held; false on
+// any failure.
 bool CopyFile(FILE* in, const std::string& to) {
   FILE* out = std::fopen(to.c_str(), "wb");
   if (!out) return false;
@@ -139,15 +140,7 @@ class Runner {
         Error("standard input cannot be formatted in place");
         return false;
       }
-      auto temp = Temp();
-      if (!temp) return false;
-      if (!CopyFile(stdin, temp->path())) {
-        Error("cannot read standard input: " + ErrnoText(errno));
-        return false;
-      }
-      inputPath_ = temp->path();
-      result_.temps.push_back(std::move(*temp));
-      return true;
+      return ReadIntoTemp(stdin, "cannot read standard input: ");
     }
     const std::string& path = job_.input.path;
     struct stat st;
@@ -168,10 +161,22 @@ class Runner {
       Error("not a regular file: it cannot be formatted in place");
       return false;
     }
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) {
+      Error("cannot read the file: " + ErrnoText(errno));
+      return false;
+    }
+    const bool copied = ReadIntoTemp(in, "cannot read the file: ");
+    std::fclose(in);
+    return copied;
+  }
+
+  // The input becomes a temporary file holding the rest of in.
+  bool ReadIntoTemp(FILE* in, const std::string& failure) {
     auto temp = Temp();
     if (!temp) return false;
-    if (!CopyFile(path, temp->path())) {
-      Error("cannot read the file: " + ErrnoText(errno));
+    if (!CopyFile(in, temp->path())) {
+      Error(failure + ErrnoText(errno));
       return false;
     }
     inputPath_ = temp->path();
@@ -179,10 +184,16 @@ class Runner {
     return true;
   }
 
-  int Format(const std::string& input, const std::string& output) {
+  // This thread's engine, fresh, under the job's options: a run that failed
+  // to open its files leaves a preset column behind.
+  void PrepareEngine() {
     ResetEngine();
     formatOptions = job_.options;
     if (settings_.column) engineState.column = *settings_.column;
+  }
+
+  int Format(const std::string& input, const std::string& output) {
+    PrepareEngine();
     return FormatFile(input.c_str(), output.c_str());
   }
 
@@ -302,9 +313,7 @@ class Runner {
       if (oldBackup && std::rename(oldBackup->path().c_str(), backup.c_str()) == 0) oldBackup->Release();
     };
 
-    ResetEngine();
-    formatOptions = job_.options;
-    if (settings_.column) engineState.column = *settings_.column;
+    PrepareEngine();
     int r = BackupAndFormat(path);
     int moveError = errno;
     if (r == kFormatDone) {

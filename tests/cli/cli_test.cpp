@@ -2,6 +2,8 @@
 // output, standard error and exit status.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -235,6 +237,26 @@ TEST(Cli, FailedWriteToStandardOutputIsAnError) {
   CliRun run = folder.Run({"--no-config", "q.sql"}, "", "/dev/full");
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("cannot write standard output"), std::string::npos) << run.err;
+  EXPECT_EQ(folder.TempFilesLeft(), 0u);
+}
+
+// A named pipe can be read only once: its text is copied aside for the
+// engine, which reads its input twice.
+TEST(Cli, NamedPipeGivenAsAFile) {
+  CliFolder folder;
+  const fs::path pipePath = folder.Path("p.sql");
+  ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+  pid_t writer = fork();
+  if (writer == 0) {
+    int fd = open(pipePath.c_str(), O_WRONLY);
+    bool ok = fd >= 0 && write(fd, kBasic.data(), kBasic.size()) == static_cast<ssize_t>(kBasic.size());
+    _exit(ok ? 0 : 1);
+  }
+  CliRun run = folder.Run({"--no-config", "p.sql"});
+  int status = 0;
+  waitpid(writer, &status, 0);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, kBasicOut);
   EXPECT_EQ(folder.TempFilesLeft(), 0u);
 }
 
