@@ -93,11 +93,12 @@ std::vector<Input> CollectInputs(const CommandLine& line, std::vector<std::strin
   for (const std::string& arg : line.inputs) collector.Add(arg);
   for (const std::string& list : line.jobLists) {
     std::error_code ec;
+    const bool isDirectory = fs::is_directory(list, ec);
     std::ifstream in;
-    if (!fs::is_directory(list, ec)) in.open(list, std::ios::binary);
-    if (!in) {
+    if (!isDirectory) in.open(list, std::ios::binary);
+    if (!in.is_open()) {  // a stream never opened reads as good
       errors.push_back(list + ": cannot read the job list: " +
-                       (fs::is_directory(list, ec) ? "Is a directory" : std::strerror(errno)));
+                       (isDirectory ? "Is a directory" : std::strerror(errno)));
       continue;
     }
     // White-space separated words, one entry each (a job list's own format).

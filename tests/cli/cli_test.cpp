@@ -111,6 +111,8 @@ const CliCase kCases[] = {
      "", "", "", 0, {{"a.sql", kBasicOut}, {"b.sql", kBasicOut}, {"c.sql", kBasicOut}}},
     {"JobListThatCannotBeRead", {"--no-config", "--list", "none.lis"}, {}, "", "",
      "none.lis: cannot read the job list: No such file or directory\n", 2, {}},
+    {"JobListThatIsAFolder", {"--no-config", "--list", "d"}, {{"d/x.sql", kBasic}}, "", "",
+     "d: cannot read the job list: Is a directory\n", 2, {{"d/x.sql", kBasic}}},
     {"Recursive", {"--no-config", "-i", "--no-backup", "-r", "src"},
      {{"src/x.sql", kBasic}, {"src/sub/y.SQL", kBasic}, {"src/z.pgc", kBasic}}, "", "", "", 0,
      {{"src/x.sql", kBasicOut}, {"src/sub/y.SQL", kBasicOut}, {"src/z.pgc", kBasic}}},
