@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <unistd.h>
 
@@ -33,7 +32,6 @@ int Profile::GetInt(const char* section, const char* key, int fallback) const {
   if (!text) return fallback;
   // Decimal with optional sign; text after the digits is ignored.
   char* end = nullptr;
-  errno = 0;
   long value = std::strtol(text, &end, 10);
   if (end == text) return 0;
   return static_cast<int>(value);
@@ -94,10 +92,8 @@ std::string DefaultProfilePath() {
 namespace {
 Profile* appProfile = nullptr;
 
-using OptionKey = FormatOptionKey;
-
 // In the order in which both operations handle them.
-constexpr OptionKey kOptionKeys[] = {
+constexpr FormatOptionKey kOptionKeys[] = {
     {"Alignment", &FormatOptions::alignment, 0},
     {"Key Word Case", &FormatOptions::keywordCase, 0},
     {"And/OR position", &FormatOptions::andOrPosition, 0},
@@ -114,7 +110,7 @@ constexpr OptionKey kOptionKeys[] = {
 std::span<const FormatOptionKey> FormatOptionKeys() { return kOptionKeys; }
 
 void MergeFormatOptions(const Profile& profile, FormatOptions& options) {
-  for (const OptionKey& k : kOptionKeys)
+  for (const FormatOptionKey& k : kOptionKeys)
     if (profile.HasKey(kFormattingOptionsSection, k.key))
       options.*k.field = profile.GetInt(kFormattingOptionsSection, k.key, k.fallback);
 }
@@ -123,12 +119,12 @@ Profile* AppProfile() { return appProfile; }
 void SetAppProfile(Profile* profile) { appProfile = profile; }
 
 void LoadFormatOptions(const Profile& profile, FormatOptions& options) {
-  for (const OptionKey& k : kOptionKeys)
+  for (const FormatOptionKey& k : kOptionKeys)
     options.*k.field = profile.GetInt(kFormattingOptionsSection, k.key, k.fallback);
 }
 
 void SaveFormatOptions(Profile& profile, const FormatOptions& options) {
-  for (const OptionKey& k : kOptionKeys)
+  for (const FormatOptionKey& k : kOptionKeys)
     profile.WriteInt(kFormattingOptionsSection, k.key, options.*k.field);
 }
 
