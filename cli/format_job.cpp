@@ -26,14 +26,6 @@ const mode_t kNewFileMode = [] {
   return static_cast<mode_t>(0666 & ~mask);
 }();
 
-bool CopyStream(FILE* in, FILE* out) {
-  char block[1 << 16];
-  size_t n;
-  while ((n = std::fread(block, 1, sizeof block, in)) > 0)
-    if (std::fwrite(block, 1, n, out) != n) return false;
-  return !std::ferror(in);
-}
-
 // Copies the rest of in into the file to, replacing what it held; false on
 // any failure.
 bool CopyFile(FILE* in, const std::string& to) {
@@ -363,6 +355,14 @@ Level StatusLevel(const std::string& text) {
 
 JobResult FormatJob(const Job& job, const JobSettings& settings) {
   return Runner(job, settings).Run();
+}
+
+bool CopyStream(FILE* in, FILE* out) {
+  char block[1 << 16];
+  size_t n;
+  while ((n = std::fread(block, 1, sizeof block, in)) > 0)
+    if (std::fwrite(block, 1, n, out) != n) return false;
+  return !std::ferror(in);
 }
 
 }  // namespace vorn::cli

@@ -2,6 +2,7 @@
 // thread: the engine and the status sink are the calling thread's own.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,5 +56,8 @@ struct JobResult {
 Level StatusLevel(const std::string& text);
 
 JobResult FormatJob(const Job& job, const JobSettings& settings);
+
+// Copies the rest of in to out; false when a read or a write fails.
+bool CopyStream(FILE* in, FILE* out);
 
 }  // namespace vorn::cli

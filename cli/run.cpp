@@ -78,12 +78,7 @@ class Reporter {
 bool Emit(const std::string& path) {
   FILE* in = std::fopen(path.c_str(), "rb");
   if (!in) return false;
-  char block[1 << 16];
-  bool ok = true;
-  size_t n;
-  while (ok && (n = std::fread(block, 1, sizeof block, in)) > 0)
-    ok = std::fwrite(block, 1, n, stdout) == n;
-  ok = ok && !std::ferror(in);
+  const bool ok = CopyStream(in, stdout);
   std::fclose(in);
   return ok;
 }
