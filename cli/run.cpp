@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,23 +123,39 @@ std::vector<Unit> SingleJobUnits(size_t count) {
   return units;
 }
 
-// In place, files that share a backup name (x.c and x.h both back up to
-// x.~) must not run at once: one would move the other's backup away while
-// it is being read. Each such group is one unit. The units start one folder
-// after the other in turn: renames and creations in one folder queue on that
-// folder's lock in the kernel, so workers that share a folder mostly wait.
+// In place, a job moves two names: its file and its backup. Jobs that share
+// a name must not run at once, or one would move a file away while the other
+// reads or writes it: x.c and x.h both back up to x.~, and the backup of
+// name. is the file name~. Jobs linked through shared names are one unit,
+// run in the order of the run. The units start one folder after the other in
+// turn: renames and creations in one folder queue on that folder's lock in
+// the kernel, so workers that share a folder mostly wait.
 std::vector<Unit> InPlaceUnits(const std::vector<Job>& jobs) {
-  std::map<std::string, size_t> unitOf;
-  std::vector<Unit> units;
-  std::vector<std::string> folderOf;
+  // Linked jobs as trees over the job numbers; a root stands for its unit.
+  std::vector<size_t> link(jobs.size());
+  std::iota(link.begin(), link.end(), size_t{0});
+  auto root = [&](size_t i) {
+    while (link[i] != i) i = link[i] = link[link[i]];
+    return i;
+  };
+  std::map<std::string, size_t> jobOf;  // a name moved, by one of its jobs
+  std::vector<std::string> folderOfJob(jobs.size());
   for (size_t i = 0; i < jobs.size(); ++i) {
     std::error_code ec;
     fs::path real = fs::weakly_canonical(jobs[i].input.path, ec);
     if (ec) real = fs::absolute(jobs[i].input.path, ec);
-    auto [it, added] = unitOf.emplace(BackupName(real.string()), units.size());
+    folderOfJob[i] = real.parent_path().string();
+    for (const std::string& name : {real.string(), BackupName(real.string())})
+      if (auto [it, added] = jobOf.emplace(name, i); !added) link[root(i)] = root(it->second);
+  }
+  std::map<size_t, size_t> unitOf;  // by root
+  std::vector<Unit> units;
+  std::vector<std::string> folderOf;  // of each unit's first job
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    auto [it, added] = unitOf.emplace(root(i), units.size());
     if (added) {
       units.emplace_back();
-      folderOf.push_back(real.parent_path().string());
+      folderOf.push_back(folderOfJob[i]);
     }
     units[it->second].push_back(i);
   }

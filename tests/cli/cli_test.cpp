@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/backup_and_format.h"
 #include "cli_harness.h"
 
 namespace vorn::testing {
@@ -262,7 +263,8 @@ TEST(Cli, NamedPipeGivenAsAFile) {
   EXPECT_EQ(folder.TempFilesLeft(), 0u);
 }
 
-// Many files in three folders, some failing: four jobs give the bytes,
+// Many files in three folders, some failing, some whose backup name is
+// another one's name (p1. backs up to p1~): four jobs give the bytes,
 // messages and status of one (in place, they start folder by folder).
 TEST(Cli, JobsGiveTheSameResultAsOne) {
   const std::string kinds[] = {kBasic, kStray, kWords, kOverflow, "select a from t;\n"};
@@ -272,6 +274,13 @@ TEST(Cli, JobsGiveTheSameResultAsOne) {
       std::string name = "d" + std::to_string(i % 3) + "/f" + std::to_string(i) + ".sql";
       f.Write(name, kinds[i % 5] + std::string(static_cast<size_t>(i % 3), '\n'));
       names.push_back(name);
+    }
+    for (int i = 0; i < 12; ++i) {
+      for (const char* end : {".", "~"}) {
+        std::string name = "d" + std::to_string(i % 3) + "/p" + std::to_string(i) + end;
+        f.Write(name, kinds[(i + *end) % 5]);
+        names.push_back(name);
+      }
     }
     names.push_back("missing.sql");
     return names;
@@ -294,7 +303,7 @@ TEST(Cli, JobsGiveTheSameResultAsOne) {
     EXPECT_EQ(r4.err, r1.err) << mode;
     for (const std::string& n : names) {
       EXPECT_EQ(four.Read(n), one.Read(n)) << mode << " " << n;
-      std::string backup = n.substr(0, n.size() - 1) + "~";
+      std::string backup = BackupName(n);
       EXPECT_EQ(four.Read(backup), one.Read(backup)) << mode << " " << backup;
     }
   }
