@@ -273,7 +273,8 @@ class Runner {
   }
 
   // BackupAndFormat, with the previous backup kept aside until the file is
-  // formatted: a failed run leaves the file and its old backup as they were.
+  // formatted: a failed or interrupted run leaves the file and its old backup
+  // as they were.
   void InPlace() {
     // Through a symbolic link, the file it names is formatted (and backed up
     // beside it); the link stays a link.
@@ -296,7 +297,7 @@ class Runner {
       std::string folder = fs::path(backup).parent_path().string();
       oldBackup = Temp(folder.empty() ? "." : folder);
       if (!oldBackup) return;
-      if (std::rename(backup.c_str(), oldBackup->path().c_str()) != 0) {
+      if (!oldBackup->TakeOver(backup)) {
         Error("cannot move the old backup " + backup + " aside: " + ErrnoText(errno));
         return;
       }
@@ -306,26 +307,33 @@ class Runner {
     };
 
     PrepareEngine();
-    int r = BackupAndFormat(path);
-    int moveError = errno;
+    int r, moveError;
+    bool textInBackup;
+    {
+      // Interrupted while the file is at its backup name, it goes back first.
+      MoveBackOnInterrupt fileBack(backup, path);
+      r = BackupAndFormat(path);
+      moveError = errno;
+      // Formatted, or not put back: the backup name holds the file's previous
+      // text, which the old backup must not replace, on an interrupt neither.
+      textInBackup = r != kBackupMoveFailed && ::lstat(backup.c_str(), &st) == 0;
+      if (textInBackup) oldBackup.reset();
+    }
     if (r == kFormatDone) {
       ::chmod(path.c_str(), inputMode_);
       if (settings_.noBackup) std::remove(backup.c_str());
-      return;  // the old backup goes with oldBackup
-    }
-    if (r == kBackupMoveFailed) {
-      restoreOldBackup();
-      Error("cannot move the file to its backup name " + backup + ": " + ErrnoText(moveError) +
-            "; not formatted");
       return;
     }
-    struct stat left;
-    if (::lstat(backup.c_str(), &left) == 0) {
-      // The restore failed: the text is only in the backup now.
+    if (textInBackup) {
       Error(FailureText(r, backup, path) + "; its text is in " + backup);
       return;
     }
     restoreOldBackup();
+    if (r == kBackupMoveFailed) {
+      Error("cannot move the file to its backup name " + backup + ": " + ErrnoText(moveError) +
+            "; not formatted");
+      return;
+    }
     if (r != kNoSqlFound) Error(FailureText(r, path, path) + "; the file is unchanged");
   }
 

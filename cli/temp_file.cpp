@@ -8,8 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <list>
+#include <map>
 #include <mutex>
-#include <set>
 #include <thread>
 #include <utility>
 
@@ -21,9 +22,16 @@ std::mutex& RegistryMutex() {
   static std::mutex m;
   return m;
 }
-std::set<std::string>& Registry() {
-  static std::set<std::string> live;
+// Live temporary files, each with the name it goes back to on an interrupt
+// (empty: it is removed).
+std::map<std::string, std::string>& Registry() {
+  static std::map<std::string, std::string> live;
   return live;
+}
+// Moves made back on an interrupt (from, to), before the temporary files.
+std::list<std::pair<std::string, std::string>>& MovesBack() {
+  static std::list<std::pair<std::string, std::string>> moves;
+  return moves;
 }
 
 void Unregister(const std::string& path) {
@@ -55,7 +63,7 @@ std::optional<TempFile> TempFile::Create(const std::string& folder, std::string&
     return std::nullopt;
   }
   ::close(fd);
-  Registry().insert(pattern);
+  Registry().emplace(pattern, std::string());
   return TempFile(std::move(pattern));
 }
 
@@ -79,6 +87,23 @@ void TempFile::Release() {
   path_.clear();
 }
 
+bool TempFile::TakeOver(const std::string& from) {
+  std::lock_guard lock(RegistryMutex());
+  if (std::rename(from.c_str(), path_.c_str()) != 0) return false;
+  Registry()[path_] = from;
+  return true;
+}
+
+MoveBackOnInterrupt::MoveBackOnInterrupt(std::string from, std::string to) {
+  std::lock_guard lock(RegistryMutex());
+  entry_ = MovesBack().emplace(MovesBack().end(), std::move(from), std::move(to));
+}
+
+MoveBackOnInterrupt::~MoveBackOnInterrupt() {
+  std::lock_guard lock(RegistryMutex());
+  MovesBack().erase(entry_);
+}
+
 void TempFile::Remove() {
   if (path_.empty()) return;
   ::unlink(path_.c_str());
@@ -94,7 +119,14 @@ void InstallTempFileCleanup() {
     if (sigwait(&set, &sig) != 0) return;
     {
       std::lock_guard lock(RegistryMutex());
-      for (const std::string& path : Registry()) ::unlink(path.c_str());
+      for (const auto& [from, to] : MovesBack()) std::rename(from.c_str(), to.c_str());
+      for (const auto& [path, home] : Registry()) {
+        if (home.empty()) {
+          ::unlink(path.c_str());
+        } else {
+          std::rename(path.c_str(), home.c_str());
+        }
+      }
       Registry().clear();
       // Held while the process ends: no new file appears after the sweep.
       signal(sig, SIG_DFL);

@@ -343,5 +343,39 @@ TEST(Cli, TemporaryFilesGoWhenInterrupted) {
   EXPECT_EQ(folder.TempFilesLeft(), 0u);
 }
 
+// Interrupted while it formats a file in place: the file goes back under its
+// own name and the old backup under its name, so that a second run cannot
+// take a half-written file for the text and drop the only copy.
+TEST(Cli, InterruptedInPlaceLeavesTheFileAndItsBackupAsTheyWere) {
+  CliFolder folder;
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += "select a, b, c from t where x = 1 and y = 2 order by a;\n";
+  const std::string oldBackup = "an older backup\n";
+  folder.Write("big.sql", text);
+  folder.Write("big.sq~", oldBackup);
+  const fs::path work = folder.Path("");
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(work.c_str()) != 0) _exit(127);
+    setenv("TMPDIR", (folder.root() / "tmp").c_str(), 1);
+    execl(VORN_FORMAT_EXE, VORN_FORMAT_EXE, "--no-config", "-i", "big.sql", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Once the old backup has been moved aside, the file is being formatted.
+  for (int i = 0; i < 5000; ++i) {
+    std::error_code ec;
+    if (fs::file_size(folder.Path("big.sq~"), ec) != oldBackup.size()) break;
+    usleep(1000);
+  }
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) GTEST_SKIP() << "formatted before the interrupt came";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_TRUE(folder.Read("big.sql") == text) << "the file is not its text";
+  EXPECT_EQ(folder.Read("big.sq~"), oldBackup);
+  EXPECT_EQ(std::distance(fs::directory_iterator(work), {}), 2);  // no temporary file beside them
+}
+
 }  // namespace
 }  // namespace vorn::testing
