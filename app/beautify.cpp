@@ -16,13 +16,16 @@ LineEnds DocumentLineEnds(const std::string& text) {
   return lf > 0 && text[lf - 1] == '\r' ? LineEnds::kCrLf : LineEnds::kLf;
 }
 
-// Step 9 of every Beautify: both files go and startIndent comes back.
+// Step 9 of every Beautify: both files go and startIndent comes back. The
+// column preset for a selection goes too: the engine resets it only after a
+// run that opened both files, and it must not stand at the start of the next.
 class BeautifyCleanup {
  public:
   BeautifyCleanup() : startIndent_(formatOptions.startIndent) {}
   ~BeautifyCleanup() {
     RemoveTempFiles();
     formatOptions.startIndent = startIndent_;
+    engineState.column = 0;
     lineEnds = LineEnds::kFromInput;
   }
   BeautifyCleanup(const BeautifyCleanup&) = delete;
@@ -67,8 +70,6 @@ BeautifyResult BeautifyText(const std::string& text, long selStart, long selEnd)
   lineEnds = DocumentLineEnds(text);
   result.engineResult = FormatFile(tempInputPath.c_str(), tempOutputPath.c_str());
   if (result.engineResult != 0) {
-    // The engine resets the column only after a run that opened both files.
-    engineState.column = 0;
     result.failure = BeautifyFailure::kFormat;
     return result;
   }

@@ -129,24 +129,34 @@ void BeautifyTest::textWithoutSqlStaysAsItIs() {
 
 void BeautifyTest::failuresLeaveNoTemporaryFile_data() {
   QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("selected");
   QTest::addColumn<bool>("tmpMissing");
   QTest::addColumn<QString>("message");
-  QTest::newRow("success") << "select a from t;" << false << "";
-  QTest::newRow("no SQL") << "no statements here" << false << "Fail formatting the text";
-  QTest::newRow("input not written") << "select a from t;" << true << "Formating Failed:Code=101!";
+  QTest::newRow("success") << "select a from t;" << false << false << "";
+  QTest::newRow("no SQL") << "no statements here" << false << false << "Fail formatting the text";
+  QTest::newRow("no SQL, selected")
+      << "-- x\r\nno statements here" << true << false << "Fail formatting the selected text";
+  QTest::newRow("input not written")
+      << "select a from t;" << false << true << "Formating Failed:Code=101!";
+  // The column preset for the selection must not outlast the failed run.
+  QTest::newRow("input not written, selected")
+      << "-- x\r\n   select a from t;" << true << true << "Formating Failed:Code=101!";
   // Each short line comes back three times as long: the result is over the editor's limit.
   QTest::newRow("result too large")
-      << QString("select a from t;\r\n").repeated(620000 / 18) << false
+      << QString("select a from t;\r\n").repeated(620000 / 18) << false << false
       << "The file is too large to open.";
 }
 
 void BeautifyTest::failuresLeaveNoTemporaryFile() {
   QFETCH(QString, text);
+  QFETCH(bool, selected);
   QFETCH(bool, tmpMissing);
   QFETCH(QString, message);
   AppFixture fx;
   CVornView* view = fx.view();
   view->SetText(text.toStdString());
+  // The selection starts after the first line break, at column 3.
+  if (selected) view->SetSel(long(text.indexOf('\n')) + 4, long(text.size()));
   if (tmpMissing) qputenv("TMPDIR", (fx.root() + "/missing").toLocal8Bit());
   bool ok = view->OnBeautify();
   QCOMPARE(ok, message.isEmpty());
