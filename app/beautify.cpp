@@ -74,17 +74,18 @@ BeautifyResult BeautifyText(const std::string& text, long selStart, long selEnd)
     return result;
   }
 
-  long n = 0;
-  if (result.selection) {
-    WriteTextFile(tempInputPath, before);
-    n = AppendFileToFile(tempOutputPath, tempInputPath);
-    AppendTextFile(tempInputPath, after);
-  } else {
-    // Emptied rather than removed and made again: the name stays ours.
-    WriteTextFile(tempInputPath, std::string());
-    n = AppendFileToFile(tempOutputPath, tempInputPath);
+  // The new text is put together in the input file, emptied rather than
+  // removed and made again so that the name stays ours. A part that cannot be
+  // written fails the run: the editor would otherwise take a text with a piece
+  // missing, and Beautify cannot be undone.
+  long n = -1;
+  bool assembled = WriteTextFile(tempInputPath, before) == 0 &&
+                   (n = AppendFileToFile(tempOutputPath, tempInputPath)) >= 0 &&
+                   AppendTextFile(tempInputPath, after) == 0;
+  if (!assembled) {
+    result.failure = BeautifyFailure::kWriteInput;
+    return result;
   }
-  if (n < 0) n = 0;
 
   if (ReadTextFile(tempInputPath, result.text) != 0) {
     result.failure = BeautifyFailure::kReadResult;
