@@ -5,12 +5,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPageSetupDialog>
 #include <QPalette>
-#include <QStatusBar>
 
 #include "app/doc_template.h"
 #include "app/main_frame.h"
@@ -33,18 +31,10 @@ CVornApp::OpenPrompt openPrompt = nullptr;
 constexpr const char* kRecentFileSection = "Recent File List";
 constexpr const char* kSettingsSection = "Settings";
 
-// The engine's status line: pane 0 of the main window's status bar, found
-// among all descendants of the main window by its window number.
+// The engine's status line: pane 0 of the main window's status bar.
 void WriteStatusPane(const char* text) {
-  CVornApp* app = CVornApp::instance();
-  QWidget* main = app ? app->mainFrame() : nullptr;
-  if (!main) return;
-  auto* bar = main->findChild<QStatusBar*>(QString::number(AFX_IDW_STATUS_BAR));
-  if (!bar) return;
-  if (auto* pane = bar->findChild<QLabel*>(QStringLiteral("pane0"))) {
-    pane->setText(QString::fromLatin1(text));
-    pane->repaint();
-  }
+  if (CVornApp* app = CVornApp::instance())
+    if (CMainFrame* frame = app->mainFrame()) frame->SetMessageText(QString::fromLatin1(text));
 }
 
 }  // namespace
