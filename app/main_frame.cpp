@@ -263,22 +263,11 @@ CVornDoc* CMainFrame::ActiveDocument() const {
 }
 
 platform::CmdState CMainFrame::CommandState(int command) const {
-  CVornView* view = ActiveView();
-  platform::CommandRouter router([&] {
-    return std::vector<platform::CommandTarget*>{
-        view, view ? view->document() : nullptr, const_cast<CMainFrame*>(this),
-        CVornApp::instance()};
-  });
-  return router.State(command);
+  return CommandRouterFor(ActiveView(), const_cast<CMainFrame*>(this)).State(command);
 }
 
 bool CMainFrame::RouteCommand(int command) {
-  CVornView* view = ActiveView();
-  platform::CommandRouter router([&] {
-    return std::vector<platform::CommandTarget*>{view, view ? view->document() : nullptr, this,
-                                                 CVornApp::instance()};
-  });
-  bool ran = router.Execute(command);
+  bool ran = CommandRouterFor(ActiveView(), this).Execute(command);
   RequestUpdate();
   return ran;
 }

@@ -41,6 +41,13 @@ void WriteStatusPane(const char* text) {
 
 CVornApp* CVornApp::instance() { return theApp; }
 
+platform::CommandRouter CommandRouterFor(CVornView* view, platform::CommandTarget* frame) {
+  return platform::CommandRouter([view, frame] {
+    return std::vector<platform::CommandTarget*>{view, view ? view->document() : nullptr, frame,
+                                                 CVornApp::instance()};
+  });
+}
+
 CVornApp::OpenPrompt CVornApp::SetOpenNamePrompt(OpenPrompt prompt) {
   return std::exchange(openPrompt, prompt);
 }
