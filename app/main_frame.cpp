@@ -79,11 +79,14 @@ void CMainFrame::OnSaveOptions() { SaveFormatOptions(); }
 void CMainFrame::OnWindowNew() {
   CVornDoc* doc = ActiveDocument();
   if (!doc) return;
-  ChildFrame* frame = doc->docTemplate()->CreateNewFrame(doc, mdi_);
-  frame->show();
-  mdi_->setActiveSubWindow(frame);
+  ActivateChild(doc->docTemplate()->CreateNewFrame(doc, mdi_));
+}
+
+void CMainFrame::ActivateChild(QMdiSubWindow* child) {
+  child->show();
+  mdi_->setActiveSubWindow(child);
   OnChildrenChanged();
-  frame->widget()->setFocus();
+  child->widget()->setFocus();
 }
 
 bool CMainFrame::LoadFrame(int resource) {

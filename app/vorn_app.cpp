@@ -121,10 +121,7 @@ CVornDoc* CVornApp::OnFileNew() {
   CVornDoc* doc = docTemplate_->CreateDocument(mainFrame_->mdiArea());
   doc->OnNewDocument();
   doc->SetTitle(docTemplate_->NextUntitledTitle());
-  doc->view()->parentWidget()->show();
-  mainFrame_->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(doc->view()->parentWidget()));
-  mainFrame_->OnChildrenChanged();
-  doc->view()->setFocus();
+  mainFrame_->ActivateChild(qobject_cast<QMdiSubWindow*>(doc->view()->parentWidget()));
   return doc;
 }
 
@@ -142,10 +139,7 @@ CVornDoc* CVornApp::OpenEmbeddedObject(platform::OleContainerSite* site) {
   doc->SetTitle(docTemplate_->GetDocString(DocTemplate::regFileTypeName) +
                 QStringLiteral(" in ") + site->ContainerName());
   mainFrame_->show();
-  frame->show();
-  mainFrame_->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frame));
-  mainFrame_->OnChildrenChanged();
-  doc->view()->setFocus();
+  mainFrame_->ActivateChild(qobject_cast<QMdiSubWindow*>(frame));
   return doc;
 }
 
@@ -182,9 +176,7 @@ CVornDoc* CVornApp::OpenDocumentFile(const QString& path) {
     return nullptr;
   }
   AddToRecentFileList(absolute);
-  frame->show();
-  mainFrame_->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frame));
-  mainFrame_->OnChildrenChanged();
+  mainFrame_->ActivateChild(qobject_cast<QMdiSubWindow*>(frame));
   return doc;
 }
 
