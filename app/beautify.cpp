@@ -16,9 +16,10 @@ LineEnds DocumentLineEnds(const std::string& text) {
   return lf > 0 && text[lf - 1] == '\r' ? LineEnds::kCrLf : LineEnds::kLf;
 }
 
-// Step 9 of every Beautify: both files go and startIndent comes back. The
-// column preset for a selection goes too: the engine resets it only after a
-// run that opened both files, and it must not stand at the start of the next.
+// On every way out of a Beautify: both files go and startIndent comes back
+// (also when the engine changed it). The column preset for a selection goes
+// too: the engine resets it only after a run that opened both files, and it
+// must not stand at the start of the next.
 class BeautifyCleanup {
  public:
   BeautifyCleanup() : startIndent_(formatOptions.startIndent) {}
