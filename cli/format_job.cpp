@@ -276,12 +276,8 @@ class Runner {
   // formatted: a failed or interrupted run leaves the file and its old backup
   // as they were.
   void InPlace() {
-    // Through a symbolic link, the file it names is formatted (and backed up
-    // beside it); the link stays a link.
     std::error_code ec;
-    const std::string path = fs::is_symlink(job_.input.path, ec)
-                                 ? fs::canonical(job_.input.path, ec).string()
-                                 : job_.input.path;
+    const std::string path = InPlaceTarget(job_.input.path, ec);
     if (ec || path.empty()) {
       Error("cannot resolve the link: " + ec.message());
       return;
@@ -363,6 +359,12 @@ Level StatusLevel(const std::string& text) {
 
 JobResult FormatJob(const Job& job, const JobSettings& settings) {
   return Runner(job, settings).Run();
+}
+
+// Through a symbolic link, the file it names is formatted (and backed up
+// beside it); the link stays a link.
+std::string InPlaceTarget(const std::string& path, std::error_code& ec) {
+  return fs::is_symlink(path, ec) ? fs::canonical(path, ec).string() : path;
 }
 
 bool CopyStream(FILE* in, FILE* out) {

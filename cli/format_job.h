@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/input_list.h"
@@ -56,6 +57,11 @@ struct JobResult {
 Level StatusLevel(const std::string& text);
 
 JobResult FormatJob(const Job& job, const JobSettings& settings);
+
+// The file that -i formats for a path as given: the file that a symbolic
+// link names, else the path itself; its backup name is made from this
+// string. Empty, with ec set, when a link cannot be resolved.
+std::string InPlaceTarget(const std::string& path, std::error_code& ec);
 
 // Copies the rest of in to out; false when a read or a write fails.
 bool CopyStream(FILE* in, FILE* out);

@@ -138,15 +138,23 @@ std::vector<Unit> InPlaceUnits(const std::vector<Job>& jobs) {
     while (link[i] != i) i = link[i] = link[link[i]];
     return i;
   };
+  auto real = [](const fs::path& p) {
+    std::error_code ec;
+    fs::path r = fs::weakly_canonical(p, ec);
+    return ec ? fs::absolute(p, ec) : r;
+  };
   std::map<std::string, size_t> jobOf;  // a name moved, by one of its jobs
   std::vector<std::string> folderOfJob(jobs.size());
   for (size_t i = 0; i < jobs.size(); ++i) {
+    // The names as the job makes them: the backup name from the path given
+    // (through a link to a.b, l/q backs up to l/q.~, not a.b/~).
     std::error_code ec;
-    fs::path real = fs::weakly_canonical(jobs[i].input.path, ec);
-    if (ec) real = fs::absolute(jobs[i].input.path, ec);
-    folderOfJob[i] = real.parent_path().string();
-    for (const std::string& name : {real.string(), BackupName(real.string())})
-      if (auto [it, added] = jobOf.emplace(name, i); !added) link[root(i)] = root(it->second);
+    std::string path = InPlaceTarget(jobs[i].input.path, ec);
+    if (path.empty()) path = jobs[i].input.path;
+    const fs::path file = real(path);
+    folderOfJob[i] = file.parent_path().string();
+    for (const fs::path& name : {file, real(BackupName(path))})
+      if (auto [it, added] = jobOf.emplace(name.string(), i); !added) link[root(i)] = root(it->second);
   }
   std::map<size_t, size_t> unitOf;  // by root
   std::vector<Unit> units;

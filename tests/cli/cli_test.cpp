@@ -264,8 +264,9 @@ TEST(Cli, NamedPipeGivenAsAFile) {
 }
 
 // Many files in three folders, some failing, some whose backup name is
-// another one's name (p1. backs up to p1~): four jobs give the bytes,
-// messages and status of one (in place, they start folder by folder).
+// another one's name (p1. backs up to p1~), some sharing a backup name
+// through a link: four jobs give the bytes, messages and status of one (in
+// place, they start folder by folder).
 TEST(Cli, JobsGiveTheSameResultAsOne) {
   const std::string kinds[] = {kBasic, kStray, kWords, kOverflow, "select a from t;\n"};
   auto fill = [&](CliFolder& f) {
@@ -278,6 +279,17 @@ TEST(Cli, JobsGiveTheSameResultAsOne) {
     for (int i = 0; i < 12; ++i) {
       for (const char* end : {".", "~"}) {
         std::string name = "d" + std::to_string(i % 3) + "/p" + std::to_string(i) + end;
+        f.Write(name, kinds[(i + *end) % 5]);
+        names.push_back(name);
+      }
+    }
+    // Through a link to a folder whose name has a point: the backup names come
+    // from the names given, so l/q0 and l/q0.x both back up to l/q0.~.
+    fs::create_directories(f.Path("r.d"));
+    fs::create_directory_symlink("r.d", f.Path("l"));
+    for (int i = 0; i < 40; ++i) {
+      for (const char* end : {"", ".x"}) {
+        std::string name = "l/q" + std::to_string(i) + end;
         f.Write(name, kinds[(i + *end) % 5]);
         names.push_back(name);
       }
