@@ -73,12 +73,10 @@ class CliFolder {
     return static_cast<size_t>(std::distance(fs::directory_iterator(root_ / "tmp"), {}));
   }
 
-  // stdoutPath: where standard output goes (default: a file that is read back).
-  CliRun Run(const std::vector<std::string>& args, const std::string& input = {},
-             const std::string& stdoutPath = {}) const {
-    const fs::path in = root_ / "stdin", err = root_ / "stderr";
-    const fs::path out = stdoutPath.empty() ? root_ / "stdout" : fs::path(stdoutPath);
-    std::ofstream(in, std::ios::binary) << input;
+  // Starts vorn-format in the working folder with this folder's environment:
+  // standard input from stdinFd, standard output to stdoutPath, standard
+  // error to a file that Run reads back. Returns its process id.
+  pid_t Start(const std::vector<std::string>& args, int stdinFd, const fs::path& stdoutPath) const {
     std::vector<std::string> envText;
     for (const auto& [k, v] : env_) envText.push_back(k + "=" + v);
     if (const char* path = getenv("PATH")) envText.push_back(std::string("PATH=") + path);
@@ -91,24 +89,37 @@ class CliFolder {
     for (auto& a : argsCopy) argv.push_back(a.data());
     argv.push_back(nullptr);
     const std::string work = (root_ / "work").string();
+    const fs::path err = root_ / "stderr";
     pid_t pid = fork();
     if (pid == 0) {
-      int fi = open(in.c_str(), O_RDONLY);
-      int fo = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int fo = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int fe = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (fi < 0 || fo < 0 || fe < 0 || chdir(work.c_str()) != 0) _exit(127);
-      dup2(fi, 0);
+      if (fo < 0 || fe < 0 || chdir(work.c_str()) != 0) _exit(127);
+      dup2(stdinFd, 0);
       dup2(fo, 1);
       dup2(fe, 2);
       execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
+    return pid;
+  }
+
+  // stdoutPath: where standard output goes (default: a file that is read back).
+  CliRun Run(const std::vector<std::string>& args, const std::string& input = {},
+             const std::string& stdoutPath = {}) const {
+    const fs::path in = root_ / "stdin";
+    const fs::path out = stdoutPath.empty() ? root_ / "stdout" : fs::path(stdoutPath);
+    std::ofstream(in, std::ios::binary) << input;
     CliRun run;
+    int fi = open(in.c_str(), O_RDONLY);
+    if (fi < 0) return run;
+    pid_t pid = Start(args, fi, out);
+    close(fi);
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (stdoutPath.empty()) run.out = Slurp(out);
-    run.err = Slurp(err);
+    run.err = Slurp(root_ / "stderr");
     return run;
   }
 

@@ -332,17 +332,8 @@ namespace {
 TEST(Cli, TemporaryFilesGoWhenInterrupted) {
   CliFolder folder;
   int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  const std::string tmp = (folder.root() / "tmp").string();
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeFds[0], 0);
-    close(pipeFds[1]);
-    setenv("TMPDIR", tmp.c_str(), 1);
-    setenv("VORN_PROFILE", (folder.root() / "none.ini").c_str(), 1);
-    execl(VORN_FORMAT_EXE, VORN_FORMAT_EXE, "--no-config", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+  pid_t pid = folder.Start({"--no-config"}, pipeFds[0], folder.root() / "stdout");
   close(pipeFds[0]);
   ASSERT_EQ(write(pipeFds[1], "select a ", 9), 9);
   for (int i = 0; i < 500 && folder.TempFilesLeft() == 0; ++i) usleep(10000);
@@ -365,14 +356,7 @@ TEST(Cli, InterruptedInPlaceLeavesTheFileAndItsBackupAsTheyWere) {
   const std::string oldBackup = "an older backup\n";
   folder.Write("big.sql", text);
   folder.Write("big.sq~", oldBackup);
-  const fs::path work = folder.Path("");
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(work.c_str()) != 0) _exit(127);
-    setenv("TMPDIR", (folder.root() / "tmp").c_str(), 1);
-    execl(VORN_FORMAT_EXE, VORN_FORMAT_EXE, "--no-config", "-i", "big.sql", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  pid_t pid = folder.Start({"--no-config", "-i", "big.sql"}, STDIN_FILENO, folder.root() / "stdout");
   // Once the old backup has been moved aside, the file is being formatted.
   for (int i = 0; i < 5000; ++i) {
     std::error_code ec;
@@ -386,7 +370,7 @@ TEST(Cli, InterruptedInPlaceLeavesTheFileAndItsBackupAsTheyWere) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
   EXPECT_TRUE(folder.Read("big.sql") == text) << "the file is not its text";
   EXPECT_EQ(folder.Read("big.sq~"), oldBackup);
-  EXPECT_EQ(std::distance(fs::directory_iterator(work), {}), 2);  // no temporary file beside them
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path("")), {}), 2);  // no temporary file beside them
 }
 
 }  // namespace
