@@ -32,11 +32,13 @@ namespace {
 
 // Messages on standard error, and the progress line when standard error is
 // a terminal: the line is cleared before a message and drawn again after it.
+// Formatted text on a terminal would run into the line: then there is none.
 class Reporter {
  public:
-  Reporter(const CommandLine& line, size_t total)
+  Reporter(const CommandLine& line, size_t total, bool textToStandardOutput)
       : verbose_(line.verbose), quiet_(line.quiet), total_(total),
-        progress_(!line.quiet && total > kFewFiles && ::isatty(STDERR_FILENO)) {}
+        progress_(!line.quiet && total > kFewFiles && ::isatty(STDERR_FILENO) &&
+                  !(textToStandardOutput && ::isatty(STDOUT_FILENO))) {}
 
   void Show(const Message& m) {
     if (m.level == Level::kVerbose && !verbose_) return;
@@ -311,7 +313,7 @@ int RunVornFormat(int argc, char** argv) {
   unsigned workers = line.jobs ? line.jobs : std::max(1u, std::thread::hardware_concurrency());
   workers = static_cast<unsigned>(std::min<size_t>(workers, jobs.size()));
 
-  Reporter reporter(line, jobs.size());
+  Reporter reporter(line, jobs.size(), settings.mode == Mode::kStandardOutput);
   // Only results for standard output hold files until they are written.
   const size_t window =
       settings.mode == Mode::kStandardOutput ? 16 * static_cast<size_t>(workers) : 0;

@@ -75,8 +75,10 @@ class CliFolder {
 
   // Starts vorn-format in the working folder with this folder's environment:
   // standard input from stdinFd, standard output to stdoutPath, standard
-  // error to a file that Run reads back. Returns its process id.
-  pid_t Start(const std::vector<std::string>& args, int stdinFd, const fs::path& stdoutPath) const {
+  // error to stderrPath (default: a file that Run reads back). Returns its
+  // process id.
+  pid_t Start(const std::vector<std::string>& args, int stdinFd, const fs::path& stdoutPath,
+              const fs::path& stderrPath = {}) const {
     std::vector<std::string> envText;
     for (const auto& [k, v] : env_) envText.push_back(k + "=" + v);
     if (const char* path = getenv("PATH")) envText.push_back(std::string("PATH=") + path);
@@ -89,7 +91,7 @@ class CliFolder {
     for (auto& a : argsCopy) argv.push_back(a.data());
     argv.push_back(nullptr);
     const std::string work = (root_ / "work").string();
-    const fs::path err = root_ / "stderr";
+    const fs::path err = stderrPath.empty() ? root_ / "stderr" : stderrPath;
     pid_t pid = fork();
     if (pid == 0) {
       int fo = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -263,6 +263,32 @@ TEST(Cli, NamedPipeGivenAsAFile) {
   EXPECT_EQ(folder.TempFilesLeft(), 0u);
 }
 
+// Formatted text and the progress line on one terminal: the progress line
+// would run into the text, so there is none.
+TEST(Cli, NoProgressLineInTextOnATerminal) {
+  CliFolder folder;
+  std::vector<std::string> args = {"--no-config"};
+  for (int i = 0; i < 6; ++i) {
+    args.push_back("q" + std::to_string(i) + ".sql");
+    folder.Write(args.back(), kBasic);
+  }
+  int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::string side = ptsname(terminal);
+  pid_t pid = folder.Start(args, STDIN_FILENO, side, side);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::string shown;
+  char block[4096];
+  for (ssize_t n; (n = read(terminal, block, sizeof block)) > 0;) shown.append(block, static_cast<size_t>(n));
+  close(terminal);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(shown.find("ORDER BY"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("files"), std::string::npos) << shown;
+}
+
 // Many files in three folders, some failing, some whose backup name is
 // another one's name (p1. backs up to p1~), some sharing a backup name
 // through a link: four jobs give the bytes, messages and status of one (in
