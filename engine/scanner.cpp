@@ -141,6 +141,68 @@ BufferEnd EndOfBuffer(ScannerState& s, const Automaton& dfa, int& start,
   return Refill(s, start, pos, failure);
 }
 
+// One-character matches of silent and joined rules, per start condition:
+// entry (c, d) holds the rule when c leads from the start state to a state
+// whose lowest rule is silent or joined and that cannot go on with d, so c
+// alone is the match; kSilentMark is added for a silent rule. A run of
+// silent ones is passed over in a short loop; a run of one joined rule is
+// one call. Only the end-of-buffer class leads to no state at all, so the
+// end marks and NUL bytes always take the full path.
+constexpr uint8_t kSilentMark = 0x80;
+constexpr unsigned kMaxOneCharClasses = 64;
+
+struct OneCharTables {
+  uint64_t silentRules = 0;
+  uint64_t joinedRules = 0;
+  bool built = false;
+  std::array<std::array<uint8_t, kMaxOneCharClasses * kMaxOneCharClasses>,
+             kStartConditionCount> entries{};
+  std::array<bool, kStartConditionCount> any{};  // any entry marked
+};
+
+// The tables depend only on the automaton, which never changes, and on the
+// two rule sets: they are built at the first run with those sets and kept,
+// so a run of a short text does not pay for them again.
+const OneCharTables& OneCharTablesFor(const Automaton& dfa, uint64_t silentRules,
+                                      uint64_t joinedRules) {
+  static constinit const OneCharTables kNone;
+  const uint64_t shortRules = silentRules | joinedRules;
+  const unsigned classCount = 1u << dfa.rowShift;
+  if (shortRules == 0 || classCount > kMaxOneCharClasses) return kNone;
+  thread_local OneCharTables tables;
+  if (tables.built && tables.silentRules == silentRules && tables.joinedRules == joinedRules) {
+    return tables;
+  }
+  tables.silentRules = silentRules;
+  tables.joinedRules = joinedRules;
+  tables.built = true;
+  tables.any.fill(false);
+  const unsigned firstStopRow = dfa.Row(dfa.firstStopState);
+  const unsigned jamRow = dfa.Row(dfa.jamState);
+  for (int condition = 0; condition < kStartConditionCount; ++condition) {
+    std::array<uint8_t, kMaxOneCharClasses * kMaxOneCharClasses>& entries =
+        tables.entries[condition];
+    entries.fill(0);
+    const unsigned startRow = dfa.Row(dfa.startState[condition]);
+    for (unsigned c = 1; c < static_cast<unsigned>(dfa.classCount); ++c) {
+      unsigned x = dfa.next[startRow + c];
+      if (x == jamRow || x == kEndOfBufferTarget) continue;
+      int xs = static_cast<int>(x >> dfa.rowShift);
+      if (dfa.acceptBegin[xs] == dfa.acceptBegin[xs + 1]) continue;
+      int rule = dfa.acceptList[dfa.acceptBegin[xs]];
+      if (!((shortRules >> rule) & 1)) continue;
+      uint8_t mark = static_cast<uint8_t>(rule | ((silentRules >> rule) & 1 ? kSilentMark : 0));
+      for (unsigned d = 0; d < static_cast<unsigned>(dfa.classCount); ++d) {
+        if (x >= firstStopRow || dfa.next[x + d] == jamRow) {
+          entries[c * classCount + d] = mark;
+          tables.any[condition] = true;
+        }
+      }
+    }
+  }
+  return tables;
+}
+
 bool CreateBuffer(ScannerState& s) {
   s.chars.reset(new (std::nothrow) char[kBufferCapacity + 2]);
   s.stateStack.reset(new (std::nothrow) uint16_t[kBufferCapacity + 2]);
@@ -188,39 +250,8 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
   char* const chars = s.chars.get();
   uint16_t* const stack = s.stateStack.get();
 
-  // One-character matches of silent and joined rules, per start condition:
-  // entry (c, d) holds the rule when c leads from the start state to a state
-  // whose lowest rule is silent or joined and that cannot go on with d, so c
-  // alone is the match; kSilentMark is added for a silent rule. A run of
-  // silent ones is passed over in a short loop; a run of one joined rule is
-  // one call. Only the end-of-buffer class leads to no state at all, so the
-  // end marks and NUL bytes always take the full path.
-  constexpr uint8_t kSilentMark = 0x80;
+  const OneCharTables& oneChar = OneCharTablesFor(dfa, silentRules, joinedRules);
   const unsigned classCount = 1u << rowShift;
-  const uint64_t shortRules = silentRules | joinedRules;
-  const bool fast = shortRules != 0 && classCount <= 64;
-  std::array<std::array<uint8_t, 64 * 64>, kStartConditionCount> oneChar{};
-  std::array<bool, kStartConditionCount> hasOneChar{};  // any entry marked
-  if (fast) {
-    for (int condition = 0; condition < kStartConditionCount; ++condition) {
-      const unsigned startRow = dfa.Row(dfa.startState[condition]);
-      for (unsigned c = 1; c < static_cast<unsigned>(dfa.classCount); ++c) {
-        unsigned x = next[startRow + c];
-        if (x == jamRow || x == kEndOfBufferTarget) continue;
-        int xs = static_cast<int>(x >> rowShift);
-        if (acceptBegin[xs] == acceptBegin[xs + 1]) continue;
-        int rule = acceptList[acceptBegin[xs]];
-        if (!((shortRules >> rule) & 1)) continue;
-        uint8_t mark = static_cast<uint8_t>(rule | ((silentRules >> rule) & 1 ? kSilentMark : 0));
-        for (unsigned d = 0; d < static_cast<unsigned>(dfa.classCount); ++d) {
-          if (x >= firstStopRow || next[x + d] == jamRow) {
-            oneChar[condition][c * classCount + d] = mark;
-            hasOneChar[condition] = true;
-          }
-        }
-      }
-    }
-  }
   std::array<unsigned, kStartConditionCount> startRow;
   for (int c = 0; c < kStartConditionCount; ++c) startRow[c] = dfa.Row(dfa.startState[c]);
   auto classAt = [&](int i) -> unsigned {
@@ -231,9 +262,9 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
   chars[start] = s.heldChar;
   for (;;) {
     unsigned row = startRow[s.startCondition];
-    if (hasOneChar[s.startCondition]) {
+    if (oneChar.any[s.startCondition]) {
       // Each step's second class is the next step's first.
-      const uint8_t* table = oneChar[s.startCondition].data();
+      const uint8_t* table = oneChar.entries[s.startCondition].data();
       unsigned after = classAt(start + 1);
       uint8_t mark = table[classAt(start) * classCount + after];
       while (mark & kSilentMark) {
