@@ -30,19 +30,13 @@ namespace {
 constexpr int kBufferCapacity = 16384;
 constexpr int kReadBlockSize = 8192;
 
-enum class BufferStatus {
-  kNew,                // nothing read since the last flush
-  kNormal,
-  kEndOfInputPending,  // the input ended while a partial match was held
-};
-
 struct ScannerState {
   std::unique_ptr<char[]> chars;            // capacity + 2 (the end marks)
   std::unique_ptr<uint16_t[]> stateStack;   // one state per character + start
   int heldCount = 0;   // input characters in chars
   int scanPos = 0;     // where the next match starts
   char heldChar = '\0';  // the character under the NUL that ends the token
-  BufferStatus status = BufferStatus::kNew;
+  bool inputEnded = false;  // the input ended while a partial match was held
   int startCondition = INITIAL;
 };
 
@@ -60,7 +54,7 @@ void Flush(ScannerState& s) {
   s.heldCount = 0;
   s.scanPos = 0;
   s.heldChar = '\0';
-  s.status = BufferStatus::kNew;
+  s.inputEnded = false;
   if (s.chars) {
     s.chars[0] = '\0';
     s.chars[1] = '\0';
@@ -83,7 +77,7 @@ BufferEnd Refill(ScannerState& s, int& start, int& pos, int& failure) {
   int read = 0;
   ScanInput* input = scan::scanInput;
   // After the input has ended once, reading again is not sure to end again.
-  if (s.status != BufferStatus::kEndOfInputPending) {
+  if (!s.inputEnded) {
     int room = kBufferCapacity - moved - 1;
     if (room <= 0) {
       failure = Fail(s, kScannerOverflow,
@@ -106,7 +100,7 @@ BufferEnd Refill(ScannerState& s, int& start, int& pos, int& failure) {
   }
   BufferEnd outcome = BufferEnd::kGoOn;
   if (read == 0) {
-    s.status = BufferStatus::kEndOfInputPending;
+    s.inputEnded = true;
     outcome = BufferEnd::kMatchEnds;
   }
   s.heldCount = moved + read;
@@ -121,7 +115,6 @@ BufferEnd Refill(ScannerState& s, int& start, int& pos, int& failure) {
 // row is the current state's row; the stack holds rows too.
 BufferEnd EndOfBuffer(ScannerState& s, const Automaton& dfa, int& start,
                       int& pos, uint16_t*& sp, int& row, int& failure) {
-  if (s.status == BufferStatus::kNew) s.status = BufferStatus::kNormal;
   if (pos < s.heldCount) {
     // A NUL of the input is a stray character; when it cannot continue the
     // match it is left for the next one.
