@@ -250,9 +250,24 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
   auto classAt = [&](int i) -> unsigned {
     return byteClass[static_cast<unsigned char>(chars[i])];
   };
-
   int start = s.scanPos;
-  chars[start] = s.heldChar;
+  // The match from start to end goes to its action: NUL-terminated, with the
+  // character under the NUL held.
+  auto setUpToken = [&](int end) {
+    tokenText = chars + start;
+    tokenLength = end - start;
+    s.heldChar = chars[end];
+    chars[end] = '\0';
+    s.scanPos = end;
+  };
+  // The next match starts where the action left the scan: it may have
+  // restarted the scanner or rewritten the text.
+  auto resume = [&] {
+    start = s.scanPos;
+    chars[start] = s.heldChar;
+  };
+
+  resume();
   for (;;) {
     unsigned row = startRow[s.startCondition];
     if (oneChar.any[s.startCondition]) {
@@ -275,15 +290,10 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
           if (table[here * classCount + after] != mark) break;
           ++end;
         }
-        tokenText = chars + start;
-        tokenLength = end - start;
-        s.heldChar = chars[end];
-        chars[end] = '\0';
-        s.scanPos = end;
+        setUpToken(end);
         int result = action(mark);
         if (result != kContinue && result != kReject) return result;
-        start = s.scanPos;
-        chars[start] = s.heldChar;
+        resume();
         continue;
       }
     }
@@ -333,8 +343,7 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
       tokenLength = 0;
       int result = action(kEndOfInputAction + s.startCondition);
       if (result != kContinue && result != kReject) return result;
-      start = s.scanPos;
-      chars[start] = s.heldChar;
+      resume();
       continue;
     }
 
@@ -361,11 +370,7 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
         start = pos;
         break;
       }
-      tokenText = chars + start;
-      tokenLength = pos - start;
-      s.heldChar = chars[pos];
-      chars[pos] = '\0';
-      s.scanPos = pos;
+      setUpToken(pos);
       int result = action(rule);
       if (result == kReject && rule == kRuleAliasedItem) {
         chars[pos] = s.heldChar;
@@ -373,9 +378,7 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
         continue;
       }
       if (result != kContinue && result != kReject) return result;
-      // The action may have restarted the scanner or rewritten the text.
-      start = s.scanPos;
-      chars[start] = s.heldChar;
+      resume();
       break;
     }
   }
