@@ -16,13 +16,17 @@ LineEnds DocumentLineEnds(const std::string& text) {
   return lf > 0 && text[lf - 1] == '\r' ? LineEnds::kCrLf : LineEnds::kLf;
 }
 
-// Step 9 of every Beautify: both files go and startIndent comes back.
+// On every way out of a Beautify: both files go and startIndent comes back
+// (also when the engine changed it). The column preset for a selection goes
+// too: the engine resets it only after a run that opened both files, and it
+// must not stand at the start of the next.
 class BeautifyCleanup {
  public:
   BeautifyCleanup() : startIndent_(formatOptions.startIndent) {}
   ~BeautifyCleanup() {
     RemoveTempFiles();
     formatOptions.startIndent = startIndent_;
+    engineState.column = 0;
     lineEnds = LineEnds::kFromInput;
   }
   BeautifyCleanup(const BeautifyCleanup&) = delete;
@@ -67,23 +71,22 @@ BeautifyResult BeautifyText(const std::string& text, long selStart, long selEnd)
   lineEnds = DocumentLineEnds(text);
   result.engineResult = FormatFile(tempInputPath.c_str(), tempOutputPath.c_str());
   if (result.engineResult != 0) {
-    // The engine resets the column only after a run that opened both files.
-    engineState.column = 0;
     result.failure = BeautifyFailure::kFormat;
     return result;
   }
 
-  long n = 0;
-  if (result.selection) {
-    WriteTextFile(tempInputPath, before);
-    n = AppendFileToFile(tempOutputPath, tempInputPath);
-    AppendTextFile(tempInputPath, after);
-  } else {
-    // Emptied rather than removed and made again: the name stays ours.
-    WriteTextFile(tempInputPath, std::string());
-    n = AppendFileToFile(tempOutputPath, tempInputPath);
+  // The new text is put together in the input file, emptied rather than
+  // removed and made again so that the name stays ours. A part that cannot be
+  // written fails the run: the editor would otherwise take a text with a piece
+  // missing, and Beautify cannot be undone.
+  long n = -1;
+  bool assembled = WriteTextFile(tempInputPath, before) == 0 &&
+                   (n = AppendFileToFile(tempOutputPath, tempInputPath)) >= 0 &&
+                   AppendTextFile(tempInputPath, after) == 0;
+  if (!assembled) {
+    result.failure = BeautifyFailure::kWriteInput;
+    return result;
   }
-  if (n < 0) n = 0;
 
   if (ReadTextFile(tempInputPath, result.text) != 0) {
     result.failure = BeautifyFailure::kReadResult;

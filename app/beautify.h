@@ -9,7 +9,8 @@ namespace vorn {
 
 enum class BeautifyFailure {
   kNone,
-  kWriteInput,   // the temporary input file cannot be written
+  kWriteInput,   // the temporary input file cannot be written: the text to
+                 // format, or the new text put together
   kFormat,       // the engine returned anything but 0
   kReadResult,   // the assembled result file cannot be opened
   kTooLarge,     // the result is longer than the editor takes

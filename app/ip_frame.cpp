@@ -80,11 +80,7 @@ void CInPlaceFrame::SetView(CVornView* view) {
 }
 
 bool CInPlaceFrame::RouteCommand(int command) {
-  platform::CommandRouter router([this] {
-    return std::vector<platform::CommandTarget*>{
-        view_, view_ ? view_->document() : nullptr, this, CVornApp::instance()};
-  });
-  return router.Execute(command);
+  return CommandRouterFor(view_, this).Execute(command);
 }
 
 // Drops are claimed and refused, so that they do not reach the container.

@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWhatsThis>
+#include <iterator>
 
 #include "app/child_frame.h"
 #include "app/doc_template.h"
@@ -35,6 +36,20 @@ namespace vorn {
 using namespace res;
 using platform::CmdState;
 using platform::CommandMap;
+
+namespace {
+// Panes 1 to 3 of the status bar: the lock key each follows and its text.
+struct Indicator {
+  int id;
+  platform::LockKey key;
+  const char* text;
+};
+constexpr Indicator kIndicators[] = {
+    {ID_INDICATOR_CAPS, platform::LockKey::kCaps, "CAP"},
+    {ID_INDICATOR_NUM, platform::LockKey::kNum, "NUM"},
+    {ID_INDICATOR_SCRL, platform::LockKey::kScroll, "SCRL"},
+};
+}  // namespace
 
 CMainFrame::CMainFrame() {
   CommandMap& map = commandMap();
@@ -79,11 +94,14 @@ void CMainFrame::OnSaveOptions() { SaveFormatOptions(); }
 void CMainFrame::OnWindowNew() {
   CVornDoc* doc = ActiveDocument();
   if (!doc) return;
-  ChildFrame* frame = doc->docTemplate()->CreateNewFrame(doc, mdi_);
-  frame->show();
-  mdi_->setActiveSubWindow(frame);
+  ActivateChild(doc->docTemplate()->CreateNewFrame(doc, mdi_));
+}
+
+void CMainFrame::ActivateChild(QMdiSubWindow* child) {
+  child->show();
+  mdi_->setActiveSubWindow(child);
   OnChildrenChanged();
-  frame->widget()->setFocus();
+  child->widget()->setFocus();
 }
 
 bool CMainFrame::LoadFrame(int resource) {
@@ -149,10 +167,9 @@ int CMainFrame::OnCreate() {
   message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_wndStatusBar->addWidget(message, 1);
   panes_.append(message);
-  for (int id : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}) {
-    static const char* const kIndicator[] = {"CAP", "NUM", "SCRL"};
-    auto* pane = new QLabel(Text(kIndicator[id - ID_INDICATOR_CAPS]), m_wndStatusBar);
-    pane->setObjectName(QString::number(id));
+  for (const Indicator& indicator : kIndicators) {
+    auto* pane = new QLabel(Text(indicator.text), m_wndStatusBar);
+    pane->setObjectName(QString::number(indicator.id));
     pane->setAlignment(Qt::AlignCenter);
     pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 8);
     m_wndStatusBar->addPermanentWidget(pane);
@@ -190,16 +207,13 @@ QString CMainFrame::HelpTopicOf(QWidget* widget) const {
 }
 
 void CMainFrame::UpdateIndicators() {
-  static const platform::LockKey kKeys[] = {platform::LockKey::kCaps, platform::LockKey::kNum,
-                                            platform::LockKey::kScroll};
-  static const char* const kIndicator[] = {"CAP", "NUM", "SCRL"};
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < int(std::size(kIndicators)); ++i) {
     QLabel* pane = panes_.value(i + 1);
     if (!pane) continue;
-    std::optional<bool> on = platform::LockKeyState(kKeys[i]);
+    std::optional<bool> on = platform::LockKeyState(kIndicators[i].key);
     // Where the state cannot be read, the pane shows its text greyed.
     pane->setEnabled(on.value_or(false));
-    pane->setText(!on || *on ? Text(kIndicator[i]) : QString());
+    pane->setText(!on || *on ? Text(kIndicators[i].text) : QString());
   }
 }
 
@@ -263,22 +277,11 @@ CVornDoc* CMainFrame::ActiveDocument() const {
 }
 
 platform::CmdState CMainFrame::CommandState(int command) const {
-  CVornView* view = ActiveView();
-  platform::CommandRouter router([&] {
-    return std::vector<platform::CommandTarget*>{
-        view, view ? view->document() : nullptr, const_cast<CMainFrame*>(this),
-        CVornApp::instance()};
-  });
-  return router.State(command);
+  return CommandRouterFor(ActiveView(), const_cast<CMainFrame*>(this)).State(command);
 }
 
 bool CMainFrame::RouteCommand(int command) {
-  CVornView* view = ActiveView();
-  platform::CommandRouter router([&] {
-    return std::vector<platform::CommandTarget*>{view, view ? view->document() : nullptr, this,
-                                                 CVornApp::instance()};
-  });
-  bool ran = router.Execute(command);
+  bool ran = CommandRouterFor(ActiveView(), this).Execute(command);
   RequestUpdate();
   return ran;
 }

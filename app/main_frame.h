@@ -11,6 +11,7 @@
 
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class QStatusBar;
@@ -50,6 +51,8 @@ class CMainFrame : public QMainWindow, public platform::CommandTarget {
 
   // New Window: one more window on the active document.
   void OnWindowNew();
+  // Shows a new document window as the active one, its view with the focus.
+  void ActivateChild(QMdiSubWindow* child);
 
   // Pane 0 of the status bar, repainted at once.
   void SetMessageText(const QString& text);

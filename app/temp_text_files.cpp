@@ -72,12 +72,15 @@ long AppendFileToFile(const std::string& source, const std::string& destination)
   for (;;) {
     ssize_t n = ::read(in, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    if (!WriteAll(out, buffer, size_t(n))) break;
+    if (n == 0) break;
+    if (n < 0 || !WriteAll(out, buffer, size_t(n))) {
+      copied = -1;
+      break;
+    }
     copied += n;
   }
   ::close(in);
-  ::close(out);
+  if (::close(out) != 0) copied = -1;
   return copied;
 }
 
@@ -91,8 +94,10 @@ int ReadTextFile(const std::string& path, std::string& text) {
     text.append(piece, n);  // the whole piece: a NUL byte is kept like any other
     if (n < sizeof piece) break;
   }
+  // A read that failed on the way gives part of the file, not the file.
+  bool failed = std::ferror(file) != 0;
   std::fclose(file);
-  return 0;
+  return failed ? -1 : 0;
 }
 
 }  // namespace vorn

@@ -24,9 +24,11 @@ int WriteTextFile(const std::string& path, const std::string& text);
 // As WriteTextFile, but appends, creating the file if missing.
 int AppendTextFile(const std::string& path, const std::string& text);
 // Appends every byte of source to destination: the number of bytes copied, or
-// -1 when either file cannot be opened (nothing is copied then).
+// -1 when either file cannot be opened (nothing is copied then) or a read or
+// write fails on the way (the destination may then hold part of source).
 long AppendFileToFile(const std::string& source, const std::string& destination);
-// Empties text, then reads the whole file into it. 0, or -1 when it cannot be opened.
+// Empties text, then reads the whole file into it. 0, or -1 when it cannot be
+// opened or a read fails.
 int ReadTextFile(const std::string& path, std::string& text);
 
 }  // namespace vorn

@@ -5,12 +5,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPageSetupDialog>
 #include <QPalette>
-#include <QStatusBar>
 
 #include "app/doc_template.h"
 #include "app/main_frame.h"
@@ -33,23 +31,22 @@ CVornApp::OpenPrompt openPrompt = nullptr;
 constexpr const char* kRecentFileSection = "Recent File List";
 constexpr const char* kSettingsSection = "Settings";
 
-// The engine's status line: pane 0 of the main window's status bar, found
-// among all descendants of the main window by its window number.
+// The engine's status line: pane 0 of the main window's status bar.
 void WriteStatusPane(const char* text) {
-  CVornApp* app = CVornApp::instance();
-  QWidget* main = app ? app->mainFrame() : nullptr;
-  if (!main) return;
-  auto* bar = main->findChild<QStatusBar*>(QString::number(AFX_IDW_STATUS_BAR));
-  if (!bar) return;
-  if (auto* pane = bar->findChild<QLabel*>(QStringLiteral("pane0"))) {
-    pane->setText(QString::fromLatin1(text));
-    pane->repaint();
-  }
+  if (CVornApp* app = CVornApp::instance())
+    if (CMainFrame* frame = app->mainFrame()) frame->SetMessageText(QString::fromLatin1(text));
 }
 
 }  // namespace
 
 CVornApp* CVornApp::instance() { return theApp; }
+
+platform::CommandRouter CommandRouterFor(CVornView* view, platform::CommandTarget* frame) {
+  return platform::CommandRouter([view, frame] {
+    return std::vector<platform::CommandTarget*>{view, view ? view->document() : nullptr, frame,
+                                                 CVornApp::instance()};
+  });
+}
 
 CVornApp::OpenPrompt CVornApp::SetOpenNamePrompt(OpenPrompt prompt) {
   return std::exchange(openPrompt, prompt);
@@ -124,10 +121,7 @@ CVornDoc* CVornApp::OnFileNew() {
   CVornDoc* doc = docTemplate_->CreateDocument(mainFrame_->mdiArea());
   doc->OnNewDocument();
   doc->SetTitle(docTemplate_->NextUntitledTitle());
-  doc->view()->parentWidget()->show();
-  mainFrame_->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(doc->view()->parentWidget()));
-  mainFrame_->OnChildrenChanged();
-  doc->view()->setFocus();
+  mainFrame_->ActivateChild(qobject_cast<QMdiSubWindow*>(doc->view()->parentWidget()));
   return doc;
 }
 
@@ -145,10 +139,7 @@ CVornDoc* CVornApp::OpenEmbeddedObject(platform::OleContainerSite* site) {
   doc->SetTitle(docTemplate_->GetDocString(DocTemplate::regFileTypeName) +
                 QStringLiteral(" in ") + site->ContainerName());
   mainFrame_->show();
-  frame->show();
-  mainFrame_->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frame));
-  mainFrame_->OnChildrenChanged();
-  doc->view()->setFocus();
+  mainFrame_->ActivateChild(qobject_cast<QMdiSubWindow*>(frame));
   return doc;
 }
 
@@ -185,9 +176,7 @@ CVornDoc* CVornApp::OpenDocumentFile(const QString& path) {
     return nullptr;
   }
   AddToRecentFileList(absolute);
-  frame->show();
-  mainFrame_->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frame));
-  mainFrame_->OnChildrenChanged();
+  mainFrame_->ActivateChild(qobject_cast<QMdiSubWindow*>(frame));
   return doc;
 }
 

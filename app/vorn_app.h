@@ -15,7 +15,12 @@ namespace vorn {
 class CMainFrame;
 class CVornDoc;
 class DocTemplate;
+class CVornView;
 class Profile;
+
+// A command from a frame goes to its active view, the view's document, the
+// frame and the application, in that order (null entries are skipped).
+platform::CommandRouter CommandRouterFor(CVornView* view, platform::CommandTarget* frame);
 
 class CVornApp : public QObject, public platform::CommandTarget {
   Q_OBJECT

@@ -42,13 +42,12 @@ CVornView::CVornView(CVornDoc* doc, QWidget* parent) : EditControl(parent), doc_
   map.On(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
   // The editor's own edit commands.
   auto hasSelection = [this](CmdState& s) { s.enabled = HasSelection(); };
+  auto hasText = [this](CmdState& s) { s.enabled = GetTextLength() > 0; };
   map.On(ID_EDIT_UNDO, [this] { undo(); }, [this](CmdState& s) { s.enabled = CanUndo(); });
   map.On(ID_EDIT_CUT, [this] { cut(); }, hasSelection);
   map.On(ID_EDIT_COPY, [this] { copy(); }, hasSelection);
   map.On(ID_EDIT_CLEAR, [this] { ClearSelection(); }, hasSelection);
-  map.On(ID_EDIT_SELECT_ALL, [this] { selectAll(true); },
-         [this](CmdState& s) { s.enabled = GetTextLength() > 0; });
-  auto hasText = [this](CmdState& s) { s.enabled = GetTextLength() > 0; };
+  map.On(ID_EDIT_SELECT_ALL, [this] { selectAll(true); }, hasText);
   map.On(ID_EDIT_FIND, [this] { OnEditFind(); }, hasText);
   map.On(ID_EDIT_REPLACE, [this] { OnEditReplace(); }, hasText);
 

@@ -12,10 +12,22 @@
 #include <system_error>
 #include <unistd.h>
 
+#include <vector>
+
 namespace vorn {
+
+namespace {
+struct PendingWrite {
+  std::string section, key, value;
+};
+}  // namespace
 
 struct Profile::Impl {
   CSimpleIniA ini{/*isUtf8=*/false, /*multiKey=*/false, /*multiLine=*/false};
+  // The keys written since the file was read. Save applies just these to the
+  // file as it is then, as the platform's profile writer changes one key at a
+  // time: what another program or instance wrote meanwhile is kept.
+  std::vector<PendingWrite> pending;
 };
 
 Profile::Profile(std::string path) : path_(std::move(path)), impl_(new Impl) {
@@ -55,11 +67,18 @@ void Profile::WriteInt(const char* section, const char* key, int value) {
 
 void Profile::WriteString(const char* section, const char* key, const std::string& value) {
   impl_->ini.SetValue(section, key, value.c_str());
+  impl_->pending.push_back({section, key, value});
 }
 
 bool Profile::Save() const {
+  CSimpleIniA current(/*isUtf8=*/false, /*multiKey=*/false, /*multiLine=*/false);
+  current.SetSpaces(false);
+  std::error_code exists;
+  if (std::filesystem::exists(path_, exists) && current.LoadFile(path_.c_str()) < 0) return false;
+  for (const PendingWrite& w : impl_->pending)
+    current.SetValue(w.section.c_str(), w.key.c_str(), w.value.c_str());
   std::string text;
-  if (impl_->ini.Save(text) < 0) return false;
+  if (current.Save(text) < 0) return false;
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::path target(path_);
@@ -80,8 +99,15 @@ bool Profile::Save() const {
   ok = ::fsync(fd) == 0 && ok;
   ok = ::close(fd) == 0 && ok;
   if (ok) ok = std::rename(temp.c_str(), path_.c_str()) == 0;
-  if (!ok) std::remove(temp.c_str());
-  return ok;
+  if (!ok) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  // From now on this profile reads what the file holds.
+  impl_->ini.Reset();
+  impl_->ini.LoadData(text);
+  impl_->pending.clear();
+  return true;
 }
 
 std::string DefaultProfilePath() {

@@ -33,8 +33,11 @@ class Profile {
   void WriteInt(const char* section, const char* key, int value);
   void WriteString(const char* section, const char* key, const std::string& value);
 
-  // Writes the whole file, or nothing (a temporary file renamed over it).
-  // Creates the parent directory when it is missing.
+  // Applies the keys written since the file was read to the file as it is
+  // now (other keys, also those another process wrote meanwhile, stay) and
+  // writes it whole or not at all (a temporary file renamed over it).
+  // Creates the parent directory when it is missing. Afterwards the profile
+  // reads what the file holds.
   bool Save() const;
 
  private:

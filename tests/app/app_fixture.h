@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolBar>
@@ -75,6 +76,12 @@ class AppFixture {
   QString tmp_;
   std::unique_ptr<CVornApp> app_;
 };
+
+// Writes bytes into the file at path, emptying it first; false when it cannot be written.
+inline bool WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
 
 // Bytes that QCOMPARE can print.
 inline QByteArray B(const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); }

@@ -1,6 +1,9 @@
 // Beautify and Beautify N Copy in a running editor.
+#include <sys/resource.h>
+
 #include <QClipboard>
 #include <QtTest>
+#include <csignal>
 
 #include "app/beautify.h"
 #include "app_fixture.h"
@@ -22,6 +25,28 @@ const std::string kQueryLaidOut = Crlf(
     "ORDER BY  a; \n"
     " \n");
 
+// Files of this process may not grow past the limit while it stands: a write
+// beyond it fails (EFBIG), as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : oldHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int);
+};
+
 }  // namespace
 
 class BeautifyTest : public QObject {
@@ -34,6 +59,7 @@ class BeautifyTest : public QObject {
   void textWithoutSqlStaysAsItIs();
   void failuresLeaveNoTemporaryFile_data();
   void failuresLeaveNoTemporaryFile();
+  void resultThatCannotBeWrittenKeepsTheText();
   void execSqlLeavesStartIndentAsItWas();
   void byte255ComesBackWhole();
   void emptyEditorDisablesBeautify();
@@ -129,24 +155,34 @@ void BeautifyTest::textWithoutSqlStaysAsItIs() {
 
 void BeautifyTest::failuresLeaveNoTemporaryFile_data() {
   QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("selected");
   QTest::addColumn<bool>("tmpMissing");
   QTest::addColumn<QString>("message");
-  QTest::newRow("success") << "select a from t;" << false << "";
-  QTest::newRow("no SQL") << "no statements here" << false << "Fail formatting the text";
-  QTest::newRow("input not written") << "select a from t;" << true << "Formating Failed:Code=101!";
+  QTest::newRow("success") << "select a from t;" << false << false << "";
+  QTest::newRow("no SQL") << "no statements here" << false << false << "Fail formatting the text";
+  QTest::newRow("no SQL, selected")
+      << "-- x\r\nno statements here" << true << false << "Fail formatting the selected text";
+  QTest::newRow("input not written")
+      << "select a from t;" << false << true << "Formating Failed:Code=101!";
+  // The column preset for the selection must not outlast the failed run.
+  QTest::newRow("input not written, selected")
+      << "-- x\r\n   select a from t;" << true << true << "Formating Failed:Code=101!";
   // Each short line comes back three times as long: the result is over the editor's limit.
   QTest::newRow("result too large")
-      << QString("select a from t;\r\n").repeated(620000 / 18) << false
+      << QString("select a from t;\r\n").repeated(620000 / 18) << false << false
       << "The file is too large to open.";
 }
 
 void BeautifyTest::failuresLeaveNoTemporaryFile() {
   QFETCH(QString, text);
+  QFETCH(bool, selected);
   QFETCH(bool, tmpMissing);
   QFETCH(QString, message);
   AppFixture fx;
   CVornView* view = fx.view();
   view->SetText(text.toStdString());
+  // The selection starts after the first line break, at column 3.
+  if (selected) view->SetSel(long(text.indexOf('\n')) + 4, long(text.size()));
   if (tmpMissing) qputenv("TMPDIR", (fx.root() + "/missing").toLocal8Bit());
   bool ok = view->OnBeautify();
   QCOMPARE(ok, message.isEmpty());
@@ -156,6 +192,30 @@ void BeautifyTest::failuresLeaveNoTemporaryFile() {
   }
   QCOMPARE(fx.tempFiles(), QStringList());
   QCOMPARE(engineState.column, 0);
+}
+
+void BeautifyTest::resultThatCannotBeWrittenKeepsTheText() {
+  AppFixture fx;
+  CVornView* view = fx.view();
+  // The selection and its laid-out form fit under the limit; the text put
+  // together around it does not.
+  std::string before;
+  for (int i = 0; i < 400; ++i) before += Crlf("-- a line of host text\n");
+  const std::string text = before + "select a from t;";
+  view->SetText(text);
+  view->SetSel(long(before.size()), long(text.size()));
+  view->document()->SetModifiedFlag(false);
+  bool ok;
+  {
+    FileSizeLimit limit(4096);
+    ok = view->OnBeautify();
+  }
+  QVERIFY(!ok);
+  QCOMPARE(fx.messages, std::vector<std::string>{"Formating Failed:Code=101!"});
+  QCOMPARE(view->GetText().size(), text.size());
+  QVERIFY(view->GetText() == text);
+  QVERIFY(!view->document()->IsModified());
+  QCOMPARE(fx.tempFiles(), QStringList());
 }
 
 void BeautifyTest::execSqlLeavesStartIndentAsItWas() {

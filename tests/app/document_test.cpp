@@ -25,6 +25,7 @@
 using namespace vorn;
 using vorn::test::AppFixture;
 using vorn::test::B;
+using vorn::test::WriteFile;
 
 namespace {
 QString savePath;
@@ -127,10 +128,7 @@ void DocumentTest::fileOfOneMegabyteIsRefused() {
   QFETCH(bool, opens);
   AppFixture fx;
   QString path = fx.root() + "/big.txt";
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(QByteArray(size, 'x'));
-  file.close();
+  QVERIFY(WriteFile(path, QByteArray(size, 'x')));
   int windows = fx.frame()->mdiArea()->subWindowList().size();
   CVornDoc* doc = fx.app().OpenDocumentFile(path);
   QCOMPARE(doc != nullptr, opens);
@@ -261,11 +259,9 @@ void DocumentTest::mailToOnlyWithXdgEmail() {
   // A stand-in xdg-email that writes down its arguments.
   QString script = fx.root() + "/xdg-email";
   QString argsFile = fx.root() + "/args";
-  QFile f(script);
-  QVERIFY(f.open(QIODevice::WriteOnly));
-  f.write(QByteArray("#!/bin/sh\nprintf '%s\\n' \"$@\" > '") + argsFile.toLocal8Bit() + "'\n");
-  f.close();
-  f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QVERIFY(WriteFile(script, QByteArray("#!/bin/sh\nprintf '%s\\n' \"$@\" > '") +
+                                argsFile.toLocal8Bit() + "'\n"));
+  QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   qputenv("VORN_XDG_EMAIL", script.toLocal8Bit());
   fx.view()->SetText("select 1;\r\n");
   fx.frame()->UpdateCommandUI();

@@ -21,6 +21,7 @@
 using namespace vorn;
 using vorn::test::AppFixture;
 using vorn::test::B;
+using vorn::test::WriteFile;
 
 namespace {
 
@@ -204,15 +205,9 @@ void FrameTest::toolbarsAndStrings() {
 void FrameTest::ordinaryStartLoadsOptionsLast() {
   QTemporaryDir dir;
   QString profile = dir.path() + "/vorn.ini";
-  QFile file(profile);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write("[Formatting Options]\nInterval=7\n");
-  file.close();
+  QVERIFY(WriteFile(profile, "[Formatting Options]\nInterval=7\n"));
   QString named = dir.path() + "/named.sql";
-  QFile namedFile(named);
-  QVERIFY(namedFile.open(QIODevice::WriteOnly));
-  namedFile.write("select 1;");
-  namedFile.close();
+  QVERIFY(WriteFile(named, "select 1;"));
 
   qputenv("VORN_PROFILE", profile.toLocal8Bit());
   qputenv("VORN_REGISTRY", (dir.path() + "/server.ini").toLocal8Bit());
@@ -246,10 +241,7 @@ void FrameTest::embeddingStartStaysHidden() {
   QFETCH(QString, arg);
   QTemporaryDir dir;
   QString profile = dir.path() + "/vorn.ini";
-  QFile file(profile);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write("[Formatting Options]\nInterval=7\n");
-  file.close();
+  QVERIFY(WriteFile(profile, "[Formatting Options]\nInterval=7\n"));
   qputenv("VORN_PROFILE", profile.toLocal8Bit());
   qputenv("VORN_REGISTRY", (dir.path() + "/server.ini").toLocal8Bit());
   formatOptions = FormatOptions();
@@ -371,10 +363,7 @@ void FrameTest::windowListAndRecentFiles() {
   QStringList paths;
   for (const char* name : {"a.txt", "b.txt"}) {
     QString path = fx.root() + "/" + name;
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(name);
-    file.close();
+    QVERIFY(WriteFile(path, name));
     QVERIFY(fx.app().OpenDocumentFile(path));
     paths << QFileInfo(path).absoluteFilePath();
   }

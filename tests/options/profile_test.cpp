@@ -92,6 +92,20 @@ TEST_F(ProfileTest, OtherSectionsSurviveASave) {
   EXPECT_EQ(profile.GetString("Recent File List", "File1"), "/tmp/a.txt");
 }
 
+TEST_F(ProfileTest, SaveKeepsWhatAnotherWriterSavedMeanwhile) {
+  Write("[Recent File List]\nFile1=/old.txt\n");
+  Profile editor(path_);  // read at start-up, saved at exit
+  Profile other(path_);
+  SaveFormatOptions(other, FormatOptions{.interval = 9});
+  ASSERT_TRUE(other.Save());
+  editor.WriteString("Recent File List", "File1", "/new.txt");
+  ASSERT_TRUE(editor.Save());
+  Profile reread(path_);
+  EXPECT_EQ(reread.GetInt(kFormattingOptionsSection, "Interval", 0), 9);
+  EXPECT_EQ(reread.GetString("Recent File List", "File1"), "/new.txt");
+  EXPECT_EQ(editor.GetInt(kFormattingOptionsSection, "Interval", 0), 9);  // reads the file now
+}
+
 TEST_F(ProfileTest, IntegerTextIsReadLikeThePlatformReader) {
   Write("[S]\na= 12abc\nb=abc\nc=-3\n");
   Profile profile(path_);
