@@ -1,5 +1,6 @@
 // Whole-engine throughput: FormatFile from a file to /dev/null, on the corpus
-// named by VORN_BENCH_CORPUS and on a generated mix of statements.
+// named by VORN_BENCH_CORPUS, on a generated mix of statements and on one
+// short statement.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -44,15 +45,24 @@ void RunFormat(benchmark::State& state, const std::string& path) {
 }
 
 struct TempText {
-  std::string path = WriteTemp(GeneratedText());
+  explicit TempText(const std::string& text) : path(WriteTemp(text)) {}
   ~TempText() { std::remove(path.c_str()); }
+  std::string path;
 };
 
 void BM_FormatGenerated(benchmark::State& state) {
-  static const TempText text;
+  static const TempText text(GeneratedText());
   RunFormat(state, text.path);
 }
 BENCHMARK(BM_FormatGenerated)->Unit(benchmark::kMillisecond);
+
+// One short statement, as an editor's Beautify of a selection or a batch of
+// small files gives it: what a run costs besides its text.
+void BM_FormatShortText(benchmark::State& state) {
+  static const TempText text("select a, b from t where x = 1;\n");
+  RunFormat(state, text.path);
+}
+BENCHMARK(BM_FormatShortText)->Unit(benchmark::kMicrosecond);
 
 void BM_FormatCorpus(benchmark::State& state) {
   const char* corpus = std::getenv("VORN_BENCH_CORPUS");

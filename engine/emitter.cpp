@@ -105,8 +105,7 @@ void EmitKeyword(std::string_view word, bool breakBefore) {
 void EmitToken(std::string_view token) {
   EngineState& s = engineState;
   if (s.column != 0) {
-    if (formatOptions.wrapLines &&
-        static_cast<int64_t>(s.column) + static_cast<int64_t>(token.size()) > formatOptions.wrapLength &&
+    if (emit::PassesWrapLength(token.size()) &&
         !(token.size() > 0 && InsideUtf8Character(token.front()))) {
       EmitNewLine(true);
       EmitToken(token);

@@ -3,6 +3,8 @@
 // EmitNewLine, which keep engineState true.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "engine/engine_state.h"
@@ -53,12 +55,17 @@ inline void Text(std::string_view text) {
   s.lastWasBlank = IsWhiteSpace(s.lastChar);
 }
 
+// Whether a token of length bytes, written at the current column, would make
+// the line longer than wrapLength with wrapping on.
+inline bool PassesWrapLength(size_t length) {
+  return formatOptions.wrapLines &&
+         static_cast<int64_t>(engineState.column) + static_cast<int64_t>(length) >
+             formatOptions.wrapLength;
+}
+
 // EmitToken of a token that needs neither a line break nor an indent.
 inline void Token(std::string_view token) {
-  const EngineState& s = engineState;
-  if (s.column != 0 &&
-      !(formatOptions.wrapLines &&
-        static_cast<int64_t>(s.column) + static_cast<int64_t>(token.size()) > formatOptions.wrapLength)) {
+  if (engineState.column != 0 && !PassesWrapLength(token.size())) {
     Text(token);
   } else {
     EmitToken(token);

@@ -38,7 +38,6 @@ bool FileScanInput::Failed() const { return std::ferror(file_) != 0; }
 void FileScanInput::Rewind() {
   std::rewind(file_);
   std::clearerr(file_);
-  pendingCr_ = 0;
 }
 
 }  // namespace vorn

@@ -37,9 +37,12 @@ bool FirstLineBreakIsCrLf(FILE* file) {
   return crlf;
 }
 
-bool IsDirectory(FILE* file) {
+// The run reads its input twice (classification, then formatting), so the
+// input must be rewindable: no directory, no pipe.
+bool CanBeReadTwice(FILE* file) {
   struct stat st;
-  return fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode);
+  return fstat(fileno(file), &st) == 0 && !S_ISDIR(st.st_mode) &&
+         std::fseek(file, 0, SEEK_SET) == 0;
 }
 
 }  // namespace
@@ -47,7 +50,7 @@ bool IsDirectory(FILE* file) {
 int FormatFile(const char* inputPath, const char* outputPath) {
   FILE* input = std::fopen(inputPath, "rb");
   if (!input) return kInputNotOpened;
-  if (IsDirectory(input)) {
+  if (!CanBeReadTwice(input)) {
     std::fclose(input);
     return kInputNotOpened;
   }

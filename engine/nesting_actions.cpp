@@ -27,7 +27,7 @@ void SubquerySelect(char* text, int length) {
   LayoutContext& c = currentContext;
   const FormatOptions& o = formatOptions;
 
-  contextStack.Push(c);
+  SelectNesting();
   if (c.keywordColumn < 0) {
     // The parenthesis begins a statement.
     EmitNewLine(false);
@@ -39,15 +39,9 @@ void SubquerySelect(char* text, int length) {
   }
   MarkOpenParen();
 
-  std::string_view keyword(text + 1, static_cast<size_t>(length - 1));
-  const int keywordLength = static_cast<int>(keyword.size());
-  if (o.newLineOnSelect) {
-    if (c.keywordColumn >= 0) c.StartClause(c.itemColumn, keywordLength, o.interval);
-    EmitKeyword(keyword, true);
-  } else {
-    if (c.keywordColumn >= 0) c.StartClause(engineState.column, keywordLength, o.interval);
-    EmitKeyword(keyword, false);
-  }
+  // A clause is open by now (the one opened above, or the enclosing one), so
+  // the sub-query's field starts inside it.
+  StartSelectClause(std::string_view(text + 1, static_cast<size_t>(length - 1)));
   c.openParen = currentParen;
 }
 

@@ -62,7 +62,6 @@ class OutputSink {
     used_ = 0;
     return !failed_;
   }
-  bool failed() const { return failed_; }
 
  private:
   void Append(const char* data, size_t length) {

@@ -32,21 +32,6 @@ void RestartFormattingPass(const char* status, bool pureSql, int condition) {
   scan::RestartScanner(scan::scanInput);
 }
 
-void Select(std::string_view keyword) {
-  SelectNesting();
-  LayoutContext& c = currentContext;
-  const int length = static_cast<int>(keyword.size());
-  if (formatOptions.newLineOnSelect) {
-    c.StartClause(c.keywordColumn >= 0 ? c.itemColumn : formatOptions.startIndent, length,
-                  formatOptions.interval);
-    EmitKeyword(keyword, true);
-  } else {
-    c.StartClause(c.keywordColumn >= 0 ? engineState.column : formatOptions.startIndent, length,
-                  formatOptions.interval);
-    EmitKeyword(keyword, false);
-  }
-}
-
 void AndOr(std::string_view op) {
   switch (formatOptions.andOrPosition) {
     case 0:  // Beginning: the operator starts a line at the top of indentStack
@@ -72,6 +57,16 @@ void EndListItem() {
 }
 
 }  // namespace
+
+void StartSelectClause(std::string_view keyword) {
+  LayoutContext& c = currentContext;
+  const bool onNewLine = formatOptions.newLineOnSelect != 0;
+  const int32_t start = c.keywordColumn < 0 ? formatOptions.startIndent
+                        : onNewLine         ? c.itemColumn
+                                            : engineState.column;
+  c.StartClause(start, static_cast<int>(keyword.size()), formatOptions.interval);
+  EmitKeyword(keyword, onNewLine);
+}
 
 int RuleAction(int actionNumber) {
   LayoutContext& c = currentContext;
@@ -117,7 +112,8 @@ int RuleAction(int actionNumber) {
       SubquerySelect(scan::tokenText, scan::tokenLength);
       break;
     case 13:  // Select
-      Select(KeywordToken());
+      SelectNesting();
+      StartSelectClause(KeywordToken());
       break;
     case 14: {  // StatementHead
       Rewritten(CollapseBlanks);

@@ -19,6 +19,12 @@ inline constexpr uint64_t kSilentRules = 1u << 1 | 1u << 2 | 1u << 6 | 1u << 7;
 // run of their one-character matches may come as one match.
 inline constexpr uint64_t kJoinedRules = 1u << 10;
 
+// Opens the keyword field of a SELECT and writes the keyword there. Inside a
+// clause the field starts at that clause's item column on a new line
+// (newLineOnSelect) or else where the SELECT stands; a SELECT that begins a
+// statement starts at startIndent.
+void StartSelectClause(std::string_view keyword);
+
 // Nesting actions, each with the token of its rule.
 void SubquerySelect(char* text, int length);
 void SelectNesting();

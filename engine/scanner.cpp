@@ -30,19 +30,13 @@ namespace {
 constexpr int kBufferCapacity = 16384;
 constexpr int kReadBlockSize = 8192;
 
-enum class BufferStatus {
-  kNew,                // nothing read since the last flush
-  kNormal,
-  kEndOfInputPending,  // the input ended while a partial match was held
-};
-
 struct ScannerState {
   std::unique_ptr<char[]> chars;            // capacity + 2 (the end marks)
   std::unique_ptr<uint16_t[]> stateStack;   // one state per character + start
   int heldCount = 0;   // input characters in chars
   int scanPos = 0;     // where the next match starts
   char heldChar = '\0';  // the character under the NUL that ends the token
-  BufferStatus status = BufferStatus::kNew;
+  bool inputEnded = false;  // the input ended while a partial match was held
   int startCondition = INITIAL;
 };
 
@@ -60,7 +54,7 @@ void Flush(ScannerState& s) {
   s.heldCount = 0;
   s.scanPos = 0;
   s.heldChar = '\0';
-  s.status = BufferStatus::kNew;
+  s.inputEnded = false;
   if (s.chars) {
     s.chars[0] = '\0';
     s.chars[1] = '\0';
@@ -83,7 +77,7 @@ BufferEnd Refill(ScannerState& s, int& start, int& pos, int& failure) {
   int read = 0;
   ScanInput* input = scan::scanInput;
   // After the input has ended once, reading again is not sure to end again.
-  if (s.status != BufferStatus::kEndOfInputPending) {
+  if (!s.inputEnded) {
     int room = kBufferCapacity - moved - 1;
     if (room <= 0) {
       failure = Fail(s, kScannerOverflow,
@@ -106,7 +100,7 @@ BufferEnd Refill(ScannerState& s, int& start, int& pos, int& failure) {
   }
   BufferEnd outcome = BufferEnd::kGoOn;
   if (read == 0) {
-    s.status = BufferStatus::kEndOfInputPending;
+    s.inputEnded = true;
     outcome = BufferEnd::kMatchEnds;
   }
   s.heldCount = moved + read;
@@ -121,7 +115,6 @@ BufferEnd Refill(ScannerState& s, int& start, int& pos, int& failure) {
 // row is the current state's row; the stack holds rows too.
 BufferEnd EndOfBuffer(ScannerState& s, const Automaton& dfa, int& start,
                       int& pos, uint16_t*& sp, int& row, int& failure) {
-  if (s.status == BufferStatus::kNew) s.status = BufferStatus::kNormal;
   if (pos < s.heldCount) {
     // A NUL of the input is a stray character; when it cannot continue the
     // match it is left for the next one.
@@ -139,6 +132,68 @@ BufferEnd EndOfBuffer(ScannerState& s, const Automaton& dfa, int& start,
     return BufferEnd::kFailed;
   }
   return Refill(s, start, pos, failure);
+}
+
+// One-character matches of silent and joined rules, per start condition:
+// entry (c, d) holds the rule when c leads from the start state to a state
+// whose lowest rule is silent or joined and that cannot go on with d, so c
+// alone is the match; kSilentMark is added for a silent rule. A run of
+// silent ones is passed over in a short loop; a run of one joined rule is
+// one call. Only the end-of-buffer class leads to no state at all, so the
+// end marks and NUL bytes always take the full path.
+constexpr uint8_t kSilentMark = 0x80;
+constexpr unsigned kMaxOneCharClasses = 64;
+
+struct OneCharTables {
+  uint64_t silentRules = 0;
+  uint64_t joinedRules = 0;
+  bool built = false;
+  std::array<std::array<uint8_t, kMaxOneCharClasses * kMaxOneCharClasses>,
+             kStartConditionCount> entries{};
+  std::array<bool, kStartConditionCount> any{};  // any entry marked
+};
+
+// The tables depend only on the automaton, which never changes, and on the
+// two rule sets: they are built at the first run with those sets and kept,
+// so a run of a short text does not pay for them again.
+const OneCharTables& OneCharTablesFor(const Automaton& dfa, uint64_t silentRules,
+                                      uint64_t joinedRules) {
+  static constinit const OneCharTables kNone;
+  const uint64_t shortRules = silentRules | joinedRules;
+  const unsigned classCount = 1u << dfa.rowShift;
+  if (shortRules == 0 || classCount > kMaxOneCharClasses) return kNone;
+  thread_local OneCharTables tables;
+  if (tables.built && tables.silentRules == silentRules && tables.joinedRules == joinedRules) {
+    return tables;
+  }
+  tables.silentRules = silentRules;
+  tables.joinedRules = joinedRules;
+  tables.built = true;
+  tables.any.fill(false);
+  const unsigned firstStopRow = dfa.Row(dfa.firstStopState);
+  const unsigned jamRow = dfa.Row(dfa.jamState);
+  for (int condition = 0; condition < kStartConditionCount; ++condition) {
+    std::array<uint8_t, kMaxOneCharClasses * kMaxOneCharClasses>& entries =
+        tables.entries[condition];
+    entries.fill(0);
+    const unsigned startRow = dfa.Row(dfa.startState[condition]);
+    for (unsigned c = 1; c < static_cast<unsigned>(dfa.classCount); ++c) {
+      unsigned x = dfa.next[startRow + c];
+      if (x == jamRow || x == kEndOfBufferTarget) continue;
+      int xs = static_cast<int>(x >> dfa.rowShift);
+      if (dfa.acceptBegin[xs] == dfa.acceptBegin[xs + 1]) continue;
+      int rule = dfa.acceptList[dfa.acceptBegin[xs]];
+      if (!((shortRules >> rule) & 1)) continue;
+      uint8_t mark = static_cast<uint8_t>(rule | ((silentRules >> rule) & 1 ? kSilentMark : 0));
+      for (unsigned d = 0; d < static_cast<unsigned>(dfa.classCount); ++d) {
+        if (x >= firstStopRow || dfa.next[x + d] == jamRow) {
+          entries[c * classCount + d] = mark;
+          tables.any[condition] = true;
+        }
+      }
+    }
+  }
+  return tables;
 }
 
 bool CreateBuffer(ScannerState& s) {
@@ -188,52 +243,36 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
   char* const chars = s.chars.get();
   uint16_t* const stack = s.stateStack.get();
 
-  // One-character matches of silent and joined rules, per start condition:
-  // entry (c, d) holds the rule when c leads from the start state to a state
-  // whose lowest rule is silent or joined and that cannot go on with d, so c
-  // alone is the match; kSilentMark is added for a silent rule. A run of
-  // silent ones is passed over in a short loop; a run of one joined rule is
-  // one call. Only the end-of-buffer class leads to no state at all, so the
-  // end marks and NUL bytes always take the full path.
-  constexpr uint8_t kSilentMark = 0x80;
+  const OneCharTables& oneChar = OneCharTablesFor(dfa, silentRules, joinedRules);
   const unsigned classCount = 1u << rowShift;
-  const uint64_t shortRules = silentRules | joinedRules;
-  const bool fast = shortRules != 0 && classCount <= 64;
-  std::array<std::array<uint8_t, 64 * 64>, kStartConditionCount> oneChar{};
-  std::array<bool, kStartConditionCount> hasOneChar{};  // any entry marked
-  if (fast) {
-    for (int condition = 0; condition < kStartConditionCount; ++condition) {
-      const unsigned startRow = dfa.Row(dfa.startState[condition]);
-      for (unsigned c = 1; c < static_cast<unsigned>(dfa.classCount); ++c) {
-        unsigned x = next[startRow + c];
-        if (x == jamRow || x == kEndOfBufferTarget) continue;
-        int xs = static_cast<int>(x >> rowShift);
-        if (acceptBegin[xs] == acceptBegin[xs + 1]) continue;
-        int rule = acceptList[acceptBegin[xs]];
-        if (!((shortRules >> rule) & 1)) continue;
-        uint8_t mark = static_cast<uint8_t>(rule | ((silentRules >> rule) & 1 ? kSilentMark : 0));
-        for (unsigned d = 0; d < static_cast<unsigned>(dfa.classCount); ++d) {
-          if (x >= firstStopRow || next[x + d] == jamRow) {
-            oneChar[condition][c * classCount + d] = mark;
-            hasOneChar[condition] = true;
-          }
-        }
-      }
-    }
-  }
   std::array<unsigned, kStartConditionCount> startRow;
   for (int c = 0; c < kStartConditionCount; ++c) startRow[c] = dfa.Row(dfa.startState[c]);
   auto classAt = [&](int i) -> unsigned {
     return byteClass[static_cast<unsigned char>(chars[i])];
   };
-
   int start = s.scanPos;
-  chars[start] = s.heldChar;
+  // The match from start to end goes to its action: NUL-terminated, with the
+  // character under the NUL held.
+  auto setUpToken = [&](int end) {
+    tokenText = chars + start;
+    tokenLength = end - start;
+    s.heldChar = chars[end];
+    chars[end] = '\0';
+    s.scanPos = end;
+  };
+  // The next match starts where the action left the scan: it may have
+  // restarted the scanner or rewritten the text.
+  auto resume = [&] {
+    start = s.scanPos;
+    chars[start] = s.heldChar;
+  };
+
+  resume();
   for (;;) {
     unsigned row = startRow[s.startCondition];
-    if (hasOneChar[s.startCondition]) {
+    if (oneChar.any[s.startCondition]) {
       // Each step's second class is the next step's first.
-      const uint8_t* table = oneChar[s.startCondition].data();
+      const uint8_t* table = oneChar.entries[s.startCondition].data();
       unsigned after = classAt(start + 1);
       uint8_t mark = table[classAt(start) * classCount + after];
       while (mark & kSilentMark) {
@@ -251,15 +290,10 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
           if (table[here * classCount + after] != mark) break;
           ++end;
         }
-        tokenText = chars + start;
-        tokenLength = end - start;
-        s.heldChar = chars[end];
-        chars[end] = '\0';
-        s.scanPos = end;
+        setUpToken(end);
         int result = action(mark);
         if (result != kContinue && result != kReject) return result;
-        start = s.scanPos;
-        chars[start] = s.heldChar;
+        resume();
         continue;
       }
     }
@@ -309,8 +343,7 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
       tokenLength = 0;
       int result = action(kEndOfInputAction + s.startCondition);
       if (result != kContinue && result != kReject) return result;
-      start = s.scanPos;
-      chars[start] = s.heldChar;
+      resume();
       continue;
     }
 
@@ -337,11 +370,7 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
         start = pos;
         break;
       }
-      tokenText = chars + start;
-      tokenLength = pos - start;
-      s.heldChar = chars[pos];
-      chars[pos] = '\0';
-      s.scanPos = pos;
+      setUpToken(pos);
       int result = action(rule);
       if (result == kReject && rule == kRuleAliasedItem) {
         chars[pos] = s.heldChar;
@@ -349,9 +378,7 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
         continue;
       }
       if (result != kContinue && result != kReject) return result;
-      // The action may have restarted the scanner or rewritten the text.
-      start = s.scanPos;
-      chars[start] = s.heldChar;
+      resume();
       break;
     }
   }

@@ -42,7 +42,6 @@ class FileScanInput final : public ScanInput {
  private:
   FILE* file_;
   bool translateCrLf_;
-  int pendingCr_ = 0;  // a CR read at the end of a block, waiting for its follower
 };
 
 namespace scan {

@@ -2,8 +2,14 @@
 // leaves behind, and that nothing of the input is lost.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include "engine/engine_state.h"
 #include "tests/engine/format_runner.h"
@@ -25,6 +31,27 @@ TEST(FormatFileTest, InputThatCannotBeOpenedCreatesNoOutput) {
   EXPECT_FALSE(std::filesystem::exists(out));
   // A directory is no input either.
   EXPECT_EQ(FormatFile(dir.path().c_str(), out.c_str()), kInputNotOpened);
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// The run reads its input twice: a pipe, which cannot be rewound, is refused
+// rather than read once and taken for a text without SQL.
+TEST(FormatFileTest, InputThatCannotBeReadTwiceIsRefused) {
+  TempDir dir;
+  const std::string fifo = dir.File("in.fifo"), out = dir.File("out.sql");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);  // the reader may close first
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    const char text[] = "select a from t;\n";
+    [[maybe_unused]] ssize_t n = ::write(fd, text, sizeof text - 1);
+    ::close(fd);
+  });
+  const int result = FormatFile(fifo.c_str(), out.c_str());
+  writer.join();
+  std::signal(SIGPIPE, previous);
+  EXPECT_EQ(result, kInputNotOpened);
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/rules.h"
 #include "engine/scanner.h"
+#include "tests/engine/scan_tokens.h"
 #include "tests/engine/test_inputs.h"
 
 namespace vorn {
@@ -75,15 +76,7 @@ std::string ToRegex(std::string_view pattern) {
   return out;
 }
 
-struct Token {
-  int rule;
-  std::string text;
-  friend bool operator==(const Token&, const Token&) = default;
-  friend std::ostream& operator<<(std::ostream& os, const Token& t) {
-    return os << t.rule << " [" << t.text << "]";
-  }
-};
-using Tokens = std::vector<Token>;
+using testing::Tokens;
 
 Tokens OracleScan(const std::string& text, int condition) {
   static const std::vector<std::regex> regexes = [] {

@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/rules.h"
 #include "engine/scanner.h"
+#include "tests/engine/scan_tokens.h"
 #include "tests/engine/test_inputs.h"
 
 namespace vorn {
@@ -20,37 +21,8 @@ namespace {
 
 using testing::FailingScanInput;
 using testing::StringScanInput;
-
-std::string Visible(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c > 0x7E) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-struct Token {
-  int rule;
-  std::string text;
-  friend bool operator==(const Token&, const Token&) = default;
-  friend std::ostream& operator<<(std::ostream& os, const Token& t) {
-    return os << t.rule << " \xC2\xAB" << Visible(t.text) << "\xC2\xBB";
-  }
-};
-
-using Tokens = std::vector<Token>;
+using testing::Token;
+using testing::Tokens;
 
 // Records what the scanner hands to the actions. Rule 23 is rejected as the
 // layout action does; end of input ends the run with 0 unless onEnd says
@@ -215,7 +187,7 @@ const TokenCase kSqlTokenCases[] = {
 TEST_F(ScannerTest, SqlTokenStreams) {
   for (const TokenCase& c : kSqlTokenCases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(WithoutBlanks(ScanText(c.input)), c.expected) << Visible(c.input);
+    EXPECT_EQ(WithoutBlanks(ScanText(c.input)), c.expected) << testing::VisibleBytes(c.input);
   }
 }
 
@@ -274,7 +246,7 @@ TEST_F(ScannerTest, ClassificationTokens) {
       {"", Kind::kNone},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Visible(c.input));
+    SCOPED_TRACE(testing::VisibleBytes(c.input));
     Tokens tokens = ScanText(c.input, DETECT);
     EXPECT_EQ(Classify(tokens), c.expected);
     EXPECT_EQ(Joined(tokens), c.input);  // nothing skipped, nothing twice
@@ -370,7 +342,7 @@ TEST_F(ScannerTest, NulBytesAreStrayCharacters) {
       {"x\0"s, HOST, {{10, "x"}, {10, "\0"s}}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Visible(c.input));
+    SCOPED_TRACE(testing::VisibleBytes(c.input));
     EXPECT_EQ(ScanText(c.input, c.condition), c.expected);
     EXPECT_EQ(ScanText(c.input, c.condition, 1), c.expected);
   }
