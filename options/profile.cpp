@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -79,12 +80,17 @@ bool Profile::Save() const {
   if (current.Save(text) < 0) return false;
   namespace fs = std::filesystem;
   std::error_code ec;
-  fs::path target(path_);
+  // A profile that is a symbolic link (a dotfiles checkout, say) stays one:
+  // the file it names is replaced, keeping its permissions.
+  fs::path target = fs::canonical(path_, ec);
+  if (ec) target = path_;
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  std::string temp = path_ + ".XXXXXX";
+  std::string temp = target.string() + ".XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) return false;
   bool ok = true;
+  struct stat existing;
+  if (::stat(target.c_str(), &existing) == 0) ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
   for (size_t done = 0; ok && done < text.size();) {
     ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0) {
@@ -96,7 +102,7 @@ bool Profile::Save() const {
   }
   ok = ::fsync(fd) == 0 && ok;
   ok = ::close(fd) == 0 && ok;
-  if (ok) ok = std::rename(temp.c_str(), path_.c_str()) == 0;
+  if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     std::remove(temp.c_str());
     return false;

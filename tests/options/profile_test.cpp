@@ -106,6 +106,21 @@ TEST_F(ProfileTest, SaveKeepsWhatAnotherWriterSavedMeanwhile) {
   EXPECT_EQ(editor.GetInt(kFormattingOptionsSection, "Interval", 0), 9);  // reads the file now
 }
 
+TEST_F(ProfileTest, SaveKeepsALinkedProfileAndItsPermissions) {
+  const std::string real = (dir_ / "dotfiles.ini").string();
+  std::ofstream(real) << "[Config]\nBat List=/j.lis\n";
+  std::filesystem::permissions(real, std::filesystem::perms(0640));
+  std::filesystem::create_symlink(real, path_);
+  Profile profile(path_);
+  profile.WriteInt("S", "k", 1);
+  ASSERT_TRUE(profile.Save());
+  EXPECT_TRUE(std::filesystem::is_symlink(path_));
+  EXPECT_EQ(std::filesystem::status(real).permissions(), std::filesystem::perms(0640));
+  Profile reread(real);
+  EXPECT_EQ(reread.GetInt("S", "k", 0), 1);
+  EXPECT_EQ(reread.GetString("Config", "Bat List"), "/j.lis");
+}
+
 TEST_F(ProfileTest, IntegerTextIsReadLikeThePlatformReader) {
   Write("[S]\na= 12abc\nb=abc\nc=-3\n");
   Profile profile(path_);
