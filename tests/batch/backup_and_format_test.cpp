@@ -66,6 +66,20 @@ TEST_F(BackupAndFormatTest, ScannerOverflowRestoresTheFile) {
   EXPECT_FALSE(fs::exists(Path("long.sq~")));
 }
 
+// The old backup goes only when the new text takes the file's place.
+TEST_F(BackupAndFormatTest, AFailedRunKeepsTheOldBackup) {
+  const std::string text = "select 'x" + std::string(20000, 'a') + "\n";
+  for (const std::string& input : {text, std::string("just some words\n")}) {
+    const std::string file = Path("q.sql");
+    Write(file, input);
+    Write(Path("q.sq~"), "an old backup\n");
+    EXPECT_NE(BackupAndFormat(file), kFormatDone);
+    EXPECT_TRUE(Read(file) == input);
+    EXPECT_EQ(Read(Path("q.sq~")), "an old backup\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 2);
+  }
+}
+
 TEST_F(BackupAndFormatTest, RefusesWhatCannotBeMovedAndTouchesNothing) {
   EXPECT_EQ(BackupAndFormat(Path("missing.sql")), kBackupMoveFailed);
   EXPECT_FALSE(fs::exists(Path("missing.sql")));

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -55,6 +56,8 @@ class CliFolder {
   }
   const fs::path& root() const { return root_; }
   void SetEnv(const std::string& name, const std::string& value) { env_[name] = value; }
+  // Runs in the child just before vorn-format starts (limits, another user).
+  void SetBeforeExec(std::function<void()> step) { beforeExec_ = std::move(step); }
 
   void Write(const std::string& name, const std::string& bytes) const {
     fs::path p = Path(name);
@@ -100,6 +103,7 @@ class CliFolder {
       dup2(stdinFd, 0);
       dup2(fo, 1);
       dup2(fe, 2);
+      if (beforeExec_) beforeExec_();
       execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
@@ -135,6 +139,7 @@ class CliFolder {
 
   fs::path root_;
   std::map<std::string, std::string> env_;
+  std::function<void()> beforeExec_;
 };
 
 // Lines that each end with a line feed.

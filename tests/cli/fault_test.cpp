@@ -1,0 +1,148 @@
+// vorn-format's jobs under faults injected in the file layer: each fault
+// gives exit status 2 and a message naming the file, and leaves the file,
+// its backup and the output file as they were, with no temporary file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/format_job.h"
+#include "cli_harness.h"
+#include "support/fault_disk.h"
+
+namespace vorn::testing {
+namespace {
+
+using cli::Job;
+using cli::JobResult;
+using cli::JobSettings;
+using cli::Mode;
+
+const std::string kText = "select a from t;\n";
+const std::string kFormatted = Lines({"SELECT    a ", "FROM      t; ", " "});
+
+struct JobFault {
+  const char* name;
+  Mode mode;
+  std::vector<Fault> faults;
+  int status;
+  std::string message;           // the job's error, after "NAME: "
+  std::optional<std::string> file, backup, output;  // afterwards (q.sql, q.sq~, out.sql)
+  std::optional<std::string> emitted;               // standard input given back
+};
+
+const std::string kEio = "Input/output error";
+const std::string kFull = "No space left on device";
+const JobFault kJobFaults[] = {
+    {"InPlaceDone", Mode::kInPlace, {}, 0, "", kFormatted, kText, "out", std::nullopt},
+    {"InPlaceNoTemporaryFileBeside", Mode::kInPlace, {{DiskOp::kMakeTemp, 1, ENOSPC}}, 2,
+     "cannot create a temporary file beside it: " + kFull + "; the file is unchanged", kText, "older", "out",
+     std::nullopt},
+    {"InPlaceFsyncFails", Mode::kInPlace, {{DiskOp::kSync, 1, EIO}}, 2,
+     "cannot write the formatted text: " + kEio + "; the file is unchanged", kText, "older", "out", std::nullopt},
+    {"InPlaceBackupCannotBeMade", Mode::kInPlace, {{DiskOp::kRename, 1, EIO}}, 2,
+     "cannot move the file to its backup name BACKUP: " + kEio + "; not formatted", kText, "older", "out",
+     std::nullopt},
+    {"InPlaceRenameOverTheFileFails", Mode::kInPlace, {{DiskOp::kRename, 2, EIO}}, 2,
+     "cannot put the formatted text in its place: " + kEio + "; the file is unchanged", kText, "older", "out",
+     std::nullopt},
+    {"InPlaceWithoutHardLinks", Mode::kInPlace, {{DiskOp::kLink, 1, EPERM, true}}, 0, "", kFormatted, kText, "out",
+     std::nullopt},
+    {"OutputFileFsyncFails", Mode::kOutputFile, {{DiskOp::kSync, 1, EIO}}, 2,
+     "cannot write OUT: " + kEio + "; it is unchanged", kText, "older", "out", std::nullopt},
+    {"OutputFileRenameFails", Mode::kOutputFile, {{DiskOp::kRename, 1, EIO}}, 2,
+     "cannot write OUT: " + kEio + "; it is unchanged", kText, "older", "out", std::nullopt},
+    {"OutputFileNoTemporaryFile", Mode::kOutputFile, {{DiskOp::kMakeTemp, 1, ENOENT}}, 2,
+     "cannot write OUT: No such file or directory", kText, "older", "out", std::nullopt},
+};
+
+void PrintTo(const JobFault& c, std::ostream* os) { *os << c.name; }
+
+class JobFaultTest : public ::testing::TestWithParam<JobFault> {};
+
+TEST_P(JobFaultTest, LeavesEverythingAsItWas) {
+  const JobFault& c = GetParam();
+  CliFolder folder;
+  folder.Write("q.sql", kText);
+  folder.Write("q.sq~", "older");
+  folder.Write("out.sql", "out");
+  const std::string file = folder.Path("q.sql").string(), out = folder.Path("out.sql").string();
+  Job job{{file, false}, FormatOptions{}};
+  JobSettings settings;
+  settings.mode = c.mode;
+  settings.outputPath = out;
+  JobResult r;
+  {
+    FaultDisk disk;
+    for (const Fault& f : c.faults) disk.Add(f);
+    r = cli::FormatJob(job, settings);
+  }
+  EXPECT_EQ(r.status, c.status);
+  std::string message = c.message;
+  if (auto at = message.find("BACKUP"); at != std::string::npos)
+    message.replace(at, 6, folder.Path("q.sq~").string());
+  if (auto at = message.find("OUT"); at != std::string::npos) message.replace(at, 3, out);
+  std::vector<std::string> errors;
+  for (const auto& m : r.messages)
+    if (m.level == cli::Level::kError) errors.push_back(m.text);
+  if (c.message.empty()) {
+    EXPECT_TRUE(errors.empty()) << errors.front();
+  } else {
+    EXPECT_EQ(errors, std::vector<std::string>{file + ": " + message});
+  }
+  EXPECT_EQ(folder.Read("q.sql"), c.file);
+  EXPECT_EQ(folder.Read("q.sq~"), c.backup);
+  EXPECT_EQ(folder.Read("out.sql"), c.mode == Mode::kOutputFile && c.status == 0 ? kFormatted : *c.output);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path("")), {}), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, JobFaultTest, ::testing::ValuesIn(kJobFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Standard input read from a file in place of the terminal for one job.
+class StandardInputFrom {
+ public:
+  explicit StandardInputFrom(const fs::path& path) : saved_(dup(STDIN_FILENO)) {
+    int fd = open(path.c_str(), O_RDONLY);
+    dup2(fd, STDIN_FILENO);
+    close(fd);
+  }
+  ~StandardInputFrom() {
+    dup2(saved_, STDIN_FILENO);
+    close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+// Kept in memory, standard input goes back to standard output also when no
+// temporary file can be made (the folder is missing or full).
+TEST(CliFaults, StandardInputComesBackWhenNoTemporaryFileCanBeMade) {
+  CliFolder folder;
+  folder.Write("in", kText);
+  Job job{{"", true}, FormatOptions{}};
+  for (int error : {ENOENT, ENOSPC}) {
+    StandardInputFrom in(folder.Path("in"));
+    FaultDisk disk(Fault{DiskOp::kMakeTemp, 1, error, true});
+    JobResult r = cli::FormatJob(job, JobSettings{});
+    EXPECT_EQ(r.status, 2);
+    ASSERT_TRUE(r.emitText);
+    EXPECT_EQ(*r.emitText, kText);
+  }
+  {
+    StandardInputFrom in(folder.Path("in"));
+    FaultDisk disk(Fault{DiskOp::kRead, 1, EIO});
+    JobResult r = cli::FormatJob(job, JobSettings{});
+    EXPECT_EQ(r.status, 2);
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0].text, "<stdin>: cannot read standard input: " + kEio);
+  }
+}
+
+}  // namespace
+}  // namespace vorn::testing
