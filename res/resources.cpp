@@ -201,6 +201,23 @@ constexpr DialogControl kCommandBarControls[] = {
 constexpr DialogTemplate kCommandBar{IDD_COMMAND_BAR, 32, 248, "Times New Roman", 8,
                                      kCommandBarControls};
 
+// ---- The editor's context menu, built afresh on every right-button press.
+using enum ContextCondition;
+constexpr ContextMenuItem kEditorContextMenu[] = {
+    {kCanUndo, "Undo", ID_EDIT_UNDO},
+    {kCanUndo, nullptr, 0},
+    {kSelection, "Cut", ID_EDIT_CUT},
+    {kSelection, "Clear", ID_EDIT_CLEAR},
+    {kSelection, "Copy", ID_EDIT_COPY},
+    {kClipboardText, "Paste", ID_EDIT_PASTE},
+    {kAlways, "Select All", ID_EDIT_SELECT_ALL},
+    {kAlways, nullptr, 0},
+    {kSelection, "Beautify Selection", ID_BEAUTIFY},
+    {kNoSelection, "Beautify All", ID_BEAUTIFY},
+    {kClipboardText, "Paste Beautified", ID_PASTE_BEAUTIFIED},
+    {kAlways, "Beautify N Copy", ID_BEAUTIFY_N_COPY},
+};
+
 // ---- String table.
 constexpr StringEntry kStrings[] = {
     {IDR_MAINFRAME, "Vorn Windows Application"},
@@ -237,6 +254,7 @@ const AcceleratorTable& GetAccelerators(int number) {
 const Toolbar& MainToolbar() { return kMainToolbar; }
 const Toolbar& InPlaceToolbar() { return kInPlaceToolbar; }
 const DialogTemplate& CommandBar() { return kCommandBar; }
+std::span<const ContextMenuItem> EditorContextMenu() { return kEditorContextMenu; }
 std::span<const StringEntry> StringTable() { return kStrings; }
 
 std::string_view LoadString(int number) {
