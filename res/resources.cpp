@@ -193,14 +193,6 @@ constexpr ToolbarButton kInPlaceButtons[] = {
 };
 constexpr Toolbar kInPlaceToolbar{IDR_DOCTYPE_SRVR_IP, 16, 15, 5, kInPlaceButtons};
 
-// ---- Dialog bar 110.
-constexpr DialogControl kCommandBarControls[] = {
-    {IDC_OPTION, "Option", 2, 18, 27, 19},
-    {IDC_BATCH, "Batch", 1, 41, 27, 19},
-};
-constexpr DialogTemplate kCommandBar{IDD_COMMAND_BAR, 32, 248, "Times New Roman", 8,
-                                     kCommandBarControls};
-
 // ---- The editor's context menu, built afresh on every right-button press.
 using enum ContextCondition;
 constexpr ContextMenuItem kEditorContextMenu[] = {
@@ -253,7 +245,7 @@ const AcceleratorTable& GetAccelerators(int number) {
 
 const Toolbar& MainToolbar() { return kMainToolbar; }
 const Toolbar& InPlaceToolbar() { return kInPlaceToolbar; }
-const DialogTemplate& CommandBar() { return kCommandBar; }
+const DialogTemplate& CommandBar() { return GetDialogTemplate(IDD_COMMAND_BAR); }
 std::span<const ContextMenuItem> EditorContextMenu() { return kEditorContextMenu; }
 std::span<const StringEntry> StringTable() { return kStrings; }
 

@@ -1,11 +1,12 @@
-// The resources as data: menus, accelerator tables, toolbars, the dialog bar
-// and the string table. res_qt.h turns them into Qt objects; nothing else
+// The resources as data: menus, accelerator tables, toolbars and the string
+// table (the dialog templates are in dialog_templates.h). res_qt.h turns them into Qt objects; nothing else
 // spells a menu text or a key.
 #pragma once
 
 #include <span>
 #include <string_view>
 
+#include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 
 namespace vorn::res {
@@ -51,20 +52,6 @@ struct Toolbar {
   int imageHeight;      // 15
   int imageCount;       // images in the bitmap
   std::span<const ToolbarButton> buttons;  // buttons take the images in order
-};
-
-struct DialogControl {
-  int id;
-  const char* text;
-  int x, y, width, height;  // dialog units
-};
-
-struct DialogTemplate {
-  int number;
-  int width, height;  // dialog units
-  const char* fontName;
-  int pointSize;
-  std::span<const DialogControl> controls;
 };
 
 // One item of the editor's context menu, shown only while its condition
