@@ -54,6 +54,15 @@ struct Toolbar {
   std::span<const ToolbarButton> buttons;  // buttons take the images in order
 };
 
+// One item of the editor's context menu, shown only while its condition
+// holds; a separator has no text and command 0.
+enum class ContextCondition { kAlways, kCanUndo, kSelection, kNoSelection, kClipboardText };
+struct ContextMenuItem {
+  ContextCondition when;
+  const char* text;
+  int command;
+};
+
 struct StringEntry {
   int number;
   const char* text;
@@ -64,6 +73,7 @@ const AcceleratorTable& GetAccelerators(int number);  // 2, 4, 5
 const Toolbar& MainToolbar();                // bitmap 2
 const Toolbar& InPlaceToolbar();             // bitmap 4
 const DialogTemplate& CommandBar();          // template 110
+std::span<const ContextMenuItem> EditorContextMenu();
 std::span<const StringEntry> StringTable();
 
 // The string with this number, or an empty text.
