@@ -3,91 +3,55 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
 
 #include "cli/version.h"
+#include "options/option_table.h"
 
 namespace vorn::cli {
 
 namespace {
 
-struct Word {
-  const char* word;
-  int32_t value;
-};
-
-enum class ValueKind {
-  kNumber,          // --interval N
-  kWordOrNumber,    // --alignment left|center|right|N
-  kOptionalNumber,  // --multi-item [N], bare means 1
-  kFixed,           // --no-wrap: no value, sets `fixed`
-};
-
+// A flag of the option table's: the option's own names (a word or a
+// number; a bare 0/1 flag means 1), or its negative flag (sets 0).
 struct FormatFlag {
-  const char* name;
-  int32_t FormatOptions::*field;
-  ValueKind kind;
-  const char* help;
-  std::vector<Word> words = {};
-  int32_t fixed = 0;
+  const OptionSpec* option;
+  bool negative;
 };
 
-const std::vector<FormatFlag>& FormatFlags() {
-  using F = FormatOptions;
-  static const std::vector<FormatFlag> flags = {
-      {"--alignment", &F::alignment, ValueKind::kWordOrNumber,
-       "Keyword placement in its field: left, center, right (or 0, 1, 2)",
-       {{"left", 0}, {"center", 1}, {"right", 2}}},
-      {"--keyword-case", &F::keywordCase, ValueKind::kWordOrNumber,
-       "Keyword case: upper, unchanged, lower (or 0, 1, 2)",
-       {{"upper", 0}, {"unchanged", 1}, {"lower", 2}}},
-      {"--and-or", &F::andOrPosition, ValueKind::kWordOrNumber,
-       "AND/OR placement: beginning, end, anywhere (or 0, 1, 2)",
-       {{"beginning", 0}, {"end", 1}, {"anywhere", 2}}},
-      {"--multi-item", &F::multiItem, ValueKind::kOptionalNumber,
-       "List items follow each other on one line (N: 0 or 1)"},
-      {"--no-multi-item", &F::multiItem, ValueKind::kFixed, "A line break after every list comma", {}, 0},
-      {"--newline-on-select", &F::newLineOnSelect, ValueKind::kOptionalNumber,
-       "Every SELECT starts on a new line"},
-      {"--no-newline-on-select", &F::newLineOnSelect, ValueKind::kFixed, "SELECT stays on the current line", {}, 0},
-      {"--newline-after-select", &F::newLineAfterSelect, ValueKind::kOptionalNumber,
-       "A line break after every clause keyword"},
-      {"--no-newline-after-select", &F::newLineAfterSelect, ValueKind::kFixed,
-       "Clause items follow their keyword", {}, 0},
-      {"--match-paren", &F::matchParenthesis, ValueKind::kOptionalNumber,
-       "A closing parenthesis under its opening one"},
-      {"--no-match-paren", &F::matchParenthesis, ValueKind::kFixed,
-       "Closing parentheses stay in the running text", {}, 0},
-      {"--interval", &F::interval, ValueKind::kNumber, "Columns between keyword field and items"},
-      {"--start-indent", &F::startIndent, ValueKind::kNumber, "Column at which statements begin"},
-      {"--wrap-length", &F::wrapLength, ValueKind::kNumber, "Wrap limit in columns"},
-      {"--wrap", &F::wrapLines, ValueKind::kFixed, "Wrap long lines", {}, 1},
-      {"--no-wrap", &F::wrapLines, ValueKind::kFixed, "Do not wrap long lines", {}, 0},
-      {"--wrap-lines", &F::wrapLines, ValueKind::kNumber, "Wrapping on (1) or off (0)"},
-      {"--tab-width", &F::tabWidth, ValueKind::kNumber, "Columns a tab counts for"},
-  };
-  return flags;
+std::vector<std::string> Names(const char* flags) {
+  std::vector<std::string> names;
+  std::string all = flags;
+  for (size_t begin = 0; begin <= all.size();) {
+    size_t comma = std::min(all.find(',', begin), all.size());
+    names.push_back(all.substr(begin, comma - begin));
+    begin = comma + 1;
+  }
+  return names;
 }
 
 int32_t FlagValue(const FormatFlag& flag, const std::string& text) {
-  if (flag.kind == ValueKind::kFixed) return flag.fixed;
-  for (const Word& w : flag.words)
-    if (text == w.word) return w.value;
-  if (auto n = ParseInt32(text)) return *n;
-  std::string expected = "a number";
-  if (!flag.words.empty()) {
-    expected.clear();
-    for (const Word& w : flag.words) expected += std::string(w.word) + ", ";
-    expected += "or a number";
-  }
-  throw std::runtime_error(std::string(flag.name) + ": expected " + expected + ", not '" + text + "'");
+  if (flag.negative) return 0;
+  if (auto value = ParseOptionValue(*flag.option, text, /*withWords=*/true)) return *value;
+  throw std::runtime_error(flag.option->FlagName() + ": expected " + flag.option->Expected(true) +
+                           ", not '" + text + "'");
 }
 
-// A bare optional-number flag takes the next argument when it is a number,
-// and means 1 otherwise; CLI11 then sees one "--flag=N" form either way, so
+// Digits with an optional sign, blanks around them: a value, also when it is
+// out of range (which is then refused, not taken for a file name).
+bool LooksLikeNumber(const std::string& text) {
+  size_t i = text.find_first_not_of(" \t");
+  if (i == std::string::npos) return false;
+  if (text[i] == '+' || text[i] == '-') ++i;
+  const size_t digits = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  return i > digits && text.find_first_not_of(" \t", i) == std::string::npos;
+}
+
+// A bare 0/1 flag takes the next argument when it is a number, and means 1
+// otherwise; CLI11 then sees one "--flag=N" form either way, so
 // "--multi-item query.sql" keeps query.sql as a file.
 std::vector<std::string> JoinOptionalNumbers(int argc, char** argv) {
   std::vector<std::string> args;
@@ -98,15 +62,19 @@ std::vector<std::string> JoinOptionalNumbers(int argc, char** argv) {
       break;
     }
     bool joined = false;
-    for (const FormatFlag& flag : FormatFlags()) {
-      if (flag.kind != ValueKind::kOptionalNumber || arg != flag.name) continue;
-      if (i + 1 < argc && ParseInt32(argv[i + 1])) {
-        args.push_back(arg + "=" + argv[++i]);
-      } else {
-        args.push_back(arg + "=1");
+    for (const OptionSpec& option : OptionTable()) {
+      if (!option.IsFlag()) continue;
+      for (const std::string& name : Names(option.flags)) {
+        if (arg != name) continue;
+        if (i + 1 < argc && LooksLikeNumber(argv[i + 1])) {
+          args.push_back(arg + "=" + argv[++i]);
+        } else {
+          args.push_back(arg + "=1");
+        }
+        joined = true;
+        break;
       }
-      joined = true;
-      break;
+      if (joined) break;
     }
     if (!joined) args.push_back(std::move(arg));
   }
@@ -116,16 +84,6 @@ std::vector<std::string> JoinOptionalNumbers(int argc, char** argv) {
 std::string WithPoint(const std::string& ext) { return ext.empty() || ext[0] == '.' ? ext : "." + ext; }
 
 }  // namespace
-
-std::optional<int32_t> ParseInt32(const std::string& text) {
-  const char* first = text.data();
-  const char* last = first + text.size();
-  if (first != last && *first == '+') ++first;
-  int32_t value = 0;
-  auto [end, ec] = std::from_chars(first, last, value);
-  if (ec != std::errc() || end != last || first == last) return std::nullopt;
-  return value;
-}
 
 std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line) {
   CLI::App app{"Lays out SQL text: pure SQL files, or SQL embedded in C or COBOL source.",
@@ -139,7 +97,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line) {
 
   std::string output, dump, profile;
   std::vector<std::string> exts;
-  int32_t column = 0;
+  std::string column;
   app.add_option("FILE", line.inputs, "Files to format (- for standard input)")->type_name("FILE");
   auto* outOpt = app.add_option("-o,--output", output, "Write the formatted text to OUT")
                      ->type_name("OUT");
@@ -179,20 +137,20 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line) {
   inPlace->excludes(check);
   noBackup->needs(inPlace);
 
-  std::map<const CLI::Option*, const FormatFlag*> formatFlags;
-  for (const FormatFlag& flag : FormatFlags()) {
-    CLI::Option* opt;
-    if (flag.kind == ValueKind::kFixed) {
-      opt = app.add_flag(flag.name, flag.help);
-    } else {
-      opt = app.add_option(flag.name, flag.help)
-                ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-                ->type_name(flag.kind == ValueKind::kWordOrNumber ? "WORD|N"
-                           : flag.kind == ValueKind::kOptionalNumber ? "[N]"
-                                                                     : "N");
-    }
+  std::map<const CLI::Option*, FormatFlag> formatFlags;
+  for (const OptionSpec& option : OptionTable()) {
+    const std::string help = std::string(option.help) + ": " + option.Expected(true);
+    CLI::Option* opt = app.add_option(option.flags, help)
+                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                           ->type_name(!option.words.empty() ? "WORD|N" : option.IsFlag() ? "[0|1]" : "N");
     opt->group("Formatting options");
-    formatFlags[opt] = &flag;
+    formatFlags[opt] = {&option, false};
+    if (option.negativeFlag) {
+      const std::string negativeHelp = "The same as " + option.FlagName() + " 0";
+      CLI::Option* negative = app.add_flag(option.negativeFlag, negativeHelp);
+      negative->group("Formatting options");
+      formatFlags[negative] = {&option, true};
+    }
   }
 
   std::vector<std::string> args = JoinOptionalNumbers(argc, argv);
@@ -207,7 +165,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line) {
       size_t n = seen[opt]++;
       const auto& results = opt->results();
       const std::string text = n < results.size() ? results[n] : std::string();
-      line.settings.push_back({it->second->field, FlagValue(*it->second, text)});
+      line.settings.push_back({it->second.option->field, FlagValue(it->second, text)});
     }
   } catch (const CLI::ParseError& e) {
     int status = app.exit(e);
@@ -219,7 +177,16 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line) {
   if (*outOpt) line.outputPath = output;
   if (*dumpOpt) line.dumpTokensPath = dump;
   if (*profileOpt) line.profilePath = profile;
-  if (*columnOpt) line.column = column;
+  if (*columnOpt) {
+    // The column counts like the start indent.
+    const OptionSpec& columns = OptionOf(&FormatOptions::startIndent);
+    line.column = ParseOptionValue(columns, column, /*withWords=*/false);
+    if (!line.column) {
+      std::fprintf(stderr, "vorn-format: --column: expected %s, not '%s'\n",
+                   columns.Expected(false).c_str(), column.c_str());
+      return 2;
+    }
+  }
   for (const std::string& e : exts)
     if (!e.empty()) line.extensions.push_back(WithPoint(e));
   if (line.extensions.empty()) line.extensions.push_back(".sql");

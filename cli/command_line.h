@@ -41,7 +41,4 @@ struct CommandLine {
 // (exit status 2) was printed.
 std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line);
 
-// A decimal int32 with an optional sign and nothing after it.
-std::optional<int32_t> ParseInt32(const std::string& text);
-
 }  // namespace vorn::cli

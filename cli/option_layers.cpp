@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "options/option_table.h"
 #include "options/profile.h"
 
 namespace vorn::cli {
@@ -26,7 +27,7 @@ bool OptionLayers::LoadBase(std::string& error) {
       error = profile.path() + ": cannot read the profile";
       return false;
     }
-    LoadFormatOptions(profile, options);
+    if (!LoadCheckedFormatOptions(profile, /*withFallbacks=*/true, options, error)) return false;
   }
   if (line_.profilePath) {
     if (!IsFile(*line_.profilePath)) {
@@ -38,6 +39,9 @@ bool OptionLayers::LoadBase(std::string& error) {
       error = *line_.profilePath + ": cannot read the profile";
       return false;
     }
+    // Checked here, before any file is touched; applied above each project file.
+    FormatOptions scratch;
+    if (!LoadCheckedFormatOptions(*explicitProfile_, false, scratch, error)) return false;
   }
   userBase_ = options;
   return true;
@@ -81,21 +85,21 @@ std::optional<FormatOptions> OptionLayers::For(const fs::path& folder, std::stri
           return std::nullopt;
         }
         FormatOptions merged = options;
-        MergeFormatOptions(profile, merged);
+        if (!LoadCheckedFormatOptions(profile, false, merged, error)) return std::nullopt;
         it = projectOptions_.emplace(*project, merged).first;
       }
       options = it->second;
     }
   }
-  if (explicitProfile_) MergeFormatOptions(*explicitProfile_, options);
+  if (explicitProfile_) LoadCheckedFormatOptions(*explicitProfile_, false, options, error);
   for (const OptionSetting& s : line_.settings) options.*s.field = s.value;
   return options;
 }
 
 std::string FormatOptionsSection(const FormatOptions& options) {
   std::string text = std::string("[") + kFormattingOptionsSection + "]\n";
-  for (const FormatOptionKey& k : FormatOptionKeys())
-    text += std::string(k.key) + "=" + std::to_string(options.*k.field) + "\n";
+  for (const OptionSpec& o : OptionTable())
+    text += std::string(o.profileKey) + "=" + std::to_string(options.*o.field) + "\n";
   return text;
 }
 

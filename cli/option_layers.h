@@ -42,7 +42,7 @@ class OptionLayers {
   std::map<std::filesystem::path, FormatOptions> projectOptions_;
 };
 
-// The ten persisted options as the "Formatting Options" section of a profile.
+// Every option of the table as the "Formatting Options" section of a profile.
 std::string FormatOptionsSection(const FormatOptions& options);
 
 }  // namespace vorn::cli

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <optional>
 #include <vector>
 
 #include "fileio/write_whole.h"
+#include "options/option_table.h"
 
 namespace vorn {
 
@@ -97,41 +99,40 @@ std::string DefaultProfilePath() {
 
 namespace {
 Profile* appProfile = nullptr;
-
-// In the order in which both operations handle them.
-constexpr FormatOptionKey kOptionKeys[] = {
-    {"Alignment", &FormatOptions::alignment, 0},
-    {"Key Word Case", &FormatOptions::keywordCase, 0},
-    {"And/OR position", &FormatOptions::andOrPosition, 0},
-    {"Multi Item", &FormatOptions::multiItem, 1},
-    {"New Line On Select", &FormatOptions::newLineOnSelect, 0},
-    {"New Line After Select", &FormatOptions::newLineAfterSelect, 0},
-    {"Match Parenthesis", &FormatOptions::matchParenthesis, 1},
-    {"Interval", &FormatOptions::interval, 5},  // 5 here, not the record's 4
-    {"Starting indentation", &FormatOptions::startIndent, 0},
-    {"Wrap length", &FormatOptions::wrapLength, 80},
-};
 }  // namespace
-
-std::span<const FormatOptionKey> FormatOptionKeys() { return kOptionKeys; }
-
-void MergeFormatOptions(const Profile& profile, FormatOptions& options) {
-  for (const FormatOptionKey& k : kOptionKeys)
-    if (profile.HasKey(kFormattingOptionsSection, k.key))
-      options.*k.field = profile.GetInt(kFormattingOptionsSection, k.key, k.fallback);
-}
 
 Profile* AppProfile() { return appProfile; }
 void SetAppProfile(Profile* profile) { appProfile = profile; }
 
 void LoadFormatOptions(const Profile& profile, FormatOptions& options) {
-  for (const FormatOptionKey& k : kOptionKeys)
-    options.*k.field = profile.GetInt(kFormattingOptionsSection, k.key, k.fallback);
+  for (const OptionSpec& o : OptionTable())
+    if (o.desktopKey) options.*o.field = profile.GetInt(kFormattingOptionsSection, o.profileKey, o.fallback);
 }
 
 void SaveFormatOptions(Profile& profile, const FormatOptions& options) {
-  for (const FormatOptionKey& k : kOptionKeys)
-    profile.WriteInt(kFormattingOptionsSection, k.key, options.*k.field);
+  for (const OptionSpec& o : OptionTable())
+    if (o.desktopKey) profile.WriteInt(kFormattingOptionsSection, o.profileKey, options.*o.field);
+}
+
+bool LoadCheckedFormatOptions(const Profile& profile, bool withFallbacks, FormatOptions& options,
+                              std::string& error) {
+  FormatOptions loaded = options;
+  for (const OptionSpec& o : OptionTable()) {
+    if (!profile.HasKey(kFormattingOptionsSection, o.profileKey)) {
+      if (withFallbacks && o.desktopKey) loaded.*o.field = o.fallback;
+      continue;
+    }
+    const std::string text = profile.GetString(kFormattingOptionsSection, o.profileKey);
+    std::optional<int32_t> value = ParseOptionValue(o, text, /*withWords=*/false);
+    if (!value) {
+      error = profile.path() + ": " + o.profileKey + ": expected " + o.Expected(false) + ", not '" +
+              text + "'";
+      return false;
+    }
+    loaded.*o.field = *value;
+  }
+  options = loaded;
+  return true;
 }
 
 void LoadFormatOptions() {

@@ -2,7 +2,6 @@
 // verbatim, and the persistence of the ten user settings of FormatOptions.
 #pragma once
 
-#include <span>
 #include <string>
 
 #include "engine/engine.h"
@@ -56,22 +55,21 @@ void SetAppProfile(Profile* profile);
 
 inline constexpr const char* kFormattingOptionsSection = "Formatting Options";
 
-// Copies the ten keys of "Formatting Options" into the record, each missing
-// key giving its fallback ("Interval" 5). No range check.
+// Copies the ten desktop keys of "Formatting Options" (options/option_table.h)
+// into the record, each missing key giving its fallback ("Interval" 5). No
+// range check.
 void LoadFormatOptions(const Profile& profile, FormatOptions& options);
-// Writes all ten fields under their keys (in memory; the caller saves).
+// Writes the ten desktop fields under their keys (in memory; the caller saves).
 void SaveFormatOptions(Profile& profile, const FormatOptions& options);
 
-// One key of "Formatting Options": its field and the value used when it is missing.
-struct FormatOptionKey {
-  const char* key;
-  int32_t FormatOptions::*field;
-  int fallback;
-};
-// The ten keys in the order in which both operations handle them.
-std::span<const FormatOptionKey> FormatOptionKeys();
-// Copies only the keys that the profile holds; the other fields keep their values.
-void MergeFormatOptions(const Profile& profile, FormatOptions& options);
+// The command line's reading: every key of the option table that the
+// profile holds (the two that are no desktop keys included) is checked
+// against its range, and the ten desktop keys that it lacks take their
+// fallbacks when withFallbacks. False at the first value out of range or not
+// a number, with error naming the file, the key and the range; options is
+// then unchanged.
+bool LoadCheckedFormatOptions(const Profile& profile, bool withFallbacks, FormatOptions& options,
+                              std::string& error);
 
 // The same over AppProfile() and formatOptions; without an application
 // profile they return at once. SaveFormatOptions() also writes the file.

@@ -41,11 +41,12 @@ std::string SectionWith(std::map<std::string, int> changes) {
   std::map<std::string, int> v = {{"Alignment", 0}, {"Key Word Case", 0}, {"And/OR position", 0},
                                   {"Multi Item", 1}, {"New Line On Select", 0},
                                   {"New Line After Select", 0}, {"Match Parenthesis", 1},
-                                  {"Interval", 5}, {"Starting indentation", 0}, {"Wrap length", 80}};
+                                  {"Interval", 5}, {"Starting indentation", 0}, {"Wrap length", 80},
+                                  {"Wrap lines", 1}, {"Tab width", 8}};
   for (const auto& [k, n] : changes) v[k] = n;
   const char* order[] = {"Alignment", "Key Word Case", "And/OR position", "Multi Item",
                          "New Line On Select", "New Line After Select", "Match Parenthesis",
-                         "Interval", "Starting indentation", "Wrap length"};
+                         "Interval", "Starting indentation", "Wrap length", "Wrap lines", "Tab width"};
   std::string text = "[Formatting Options]\n";
   for (const char* k : order) text += std::string(k) + "=" + std::to_string(v[k]) + "\n";
   return text;
@@ -138,6 +139,9 @@ const CliCase kCases[] = {
     {"NoConfigSkipsTheProfileAndProjectFiles", {"--print-config", "--no-config", "proj/q.sql"},
      {{"~/.config/vorn.ini", Section({{"Alignment", 1}})}, {"proj/.vorn.ini", Section({{"Multi Item", 0}})}},
      "", SectionWith({{"Interval", 4}}), "", 0, {}},
+    {"ProjectFileSetsWrappingAndTabWidth", {"--print-config", "proj/q.sql"},
+     {{"proj/.vorn.ini", Section({{"Wrap lines", 0}, {"Tab width", 2}})}}, "",
+     SectionWith({{"Wrap lines", 0}, {"Tab width", 2}}), "", 0, {}},
     {"FlagsInWordsAndNumbers",
      {"--print-config", "--no-config", "--multi-item", "0", "--newline-on-select", "--keyword-case",
       "lower", "--and-or", "2", "--wrap-length", "100", "--match-paren", "--no-match-paren",
@@ -154,7 +158,8 @@ const CliCase kCases[] = {
      {{"proj/.vorn.ini", Section({{"Alignment", 2}, {"Interval", 4}})}, {"proj/q.sql", kBasic}}, "",
      kBasicOutRight, "", 0, {}},
     {"WordThatIsNoValue", {"--alignment", "middle"}, {}, "", "",
-     "vorn-format: --alignment: expected left, center, right, or a number, not 'middle'\n", 2, {}},
+     "vorn-format: --alignment: expected left, center, right, or a number from 0 to 2, not 'middle'\n",
+     2, {}},
     {"ProfileThatDoesNotExist", {"--profile", "none.ini"}, {}, kBasic, "", "none.ini: no such profile\n",
      2, {}},
 
