@@ -12,6 +12,7 @@
 
 #include "app/doc_template.h"
 #include "app/main_frame.h"
+#include "app/server_registration.h"
 #include "app/vorn_doc.h"
 #include "app/vorn_view.h"
 #include "engine/engine.h"
@@ -106,7 +107,7 @@ bool CVornApp::InitInstance(const QStringList& args) {
   cmdInfo_ = platform::ParseCommandLine(args);
   if (cmdInfo_.runEmbedded || cmdInfo_.runAutomated) return true;
   // 11. The registration record; a failure does not stop start-up.
-  m_server.UpdateRegistry(docTemplate_->GetDocString(DocTemplate::regFileTypeName));
+  UpdateRegistry(m_server, docTemplate_->GetDocString(DocTemplate::regFileTypeName));
   // 12. One empty document; a file named on the command line is not opened.
   OnFileNew();
   // 13. Show and paint at once.

@@ -4,17 +4,17 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
 
 #include "app/child_frame.h"
 #include "app/doc_template.h"
 #include "app/vorn_app.h"
 #include "app/vorn_srvr_item.h"
 #include "app/vorn_view.h"
+#include "fileio/temp_file.h"
+#include "fileio/write_whole.h"
 #include "platform/mail.h"
 #include "platform/message_box.h"
 #include "platform/ole.h"
-#include "platform/temp_file.h"
 #include "res/resources.h"
 
 namespace vorn {
@@ -114,9 +114,11 @@ bool CVornDoc::OnOpenDocument(const QString& path) {
 bool CVornDoc::WriteCopy(const QString& path) {
   Archive ar{Archive::kStore, {}};
   Serialize(ar);
-  QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(ar.bytes) == ar.bytes.size() &&
-         file.commit();
+  // Whole or not at all, through a link to the file it names, keeping the
+  // file's owner and mode.
+  const QByteArray name = QFile::encodeName(path);
+  return fileio::WriteWhole(std::string(name.constData(), size_t(name.size())),
+                            std::string_view(ar.bytes.constData(), size_t(ar.bytes.size())), nullptr);
 }
 
 bool CVornDoc::OnSaveDocument(const QString& path) {
@@ -201,7 +203,7 @@ bool CVornDoc::MailEnabled() { return platform::MailAvailable(); }
 void CVornDoc::OnFileSendMail() {
   // The mail program reads the attachment after this returns, so the copy is
   // left in the temporary directory for it.
-  std::string path = platform::CreateTempFile("vorn-mail-", ".txt");
+  std::string path = fileio::CreateTempPath("vorn-mail-", ".txt");
   if (path.empty() || !WriteCopy(QString::fromStdString(path)) ||
       !platform::SendMailAttachment(QString::fromStdString(path)))
     platform::MessageBox("Failed to send mail.");

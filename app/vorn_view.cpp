@@ -4,14 +4,18 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 
 #include "app/beautify.h"
+#include "app/clipboard_text.h"
 #include "app/vorn_app.h"
 #include "app/vorn_doc.h"
 #include "platform/message_box.h"
@@ -37,7 +41,11 @@ CVornView::CVornView(CVornDoc* doc, QWidget* parent) : EditControl(parent), doc_
   map.On(ID_BEAUTIFY, [this] { OnBeautify(); }, [this](CmdState& s) { OnUpdateBeautify(s); });
   map.On(ID_BEAUTIFY_N_COPY, [this] { OnBeautifyNCopy(); },
          [this](CmdState& s) { OnUpdateBeautify(s); });
-  map.On(ID_EDIT_PASTE, [this] { paste(); }, [](CmdState& s) { s.enabled = ClipboardHasText(); });
+  map.On(ID_EDIT_PASTE, [this] { OnEditPaste(); },
+         [](CmdState& s) { s.enabled = ClipboardHasText(); });
+  // Both clipboard commands are there whenever a document window is.
+  map.On(ID_PASTE_BEAUTIFIED, [this] { OnPasteBeautified(); });
+  map.On(ID_FORMAT_CLIPBOARD, [this] { OnFormatClipboard(); });
   map.On(ID_FILE_PRINT, [this] { OnFilePrint(); });
   map.On(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
   // The editor's own edit commands.
@@ -121,6 +129,96 @@ void CVornView::OnBeautifyNCopy() {
   copy();
   platform::MessageBox("The formatted text is copied into the clipboard.");
   if (!hadSelection) SetSel(-1, 0);
+}
+
+bool CVornView::FormatClipboard() {
+  QClipboard* clipboard = QApplication::clipboard();
+  const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
+  if (!data || !data->hasText()) return false;
+  // The clipboard's text goes through the engine as UTF-8, which the engine
+  // keeps whole, so that no character of it is lost on the way back.
+  const QByteArray bytes = data->text().toUtf8();
+  std::string formatted;
+  {
+    platform::WaitCursor wait;
+    if (FormatClipboardText(std::string(bytes.constData(), size_t(bytes.size())), formatted) != 0)
+      return false;
+  }
+  QString text = QString::fromUtf8(formatted.data(), qsizetype(formatted.size()));
+  if (text.toUtf8() != QByteArray::fromRawData(formatted.data(), qsizetype(formatted.size())))
+    return false;  // not text the clipboard can hold as it is
+  clipboard->setText(text, QClipboard::Clipboard);
+  return true;
+}
+
+void CVornView::OnPasteBeautified() {
+  if (FormatClipboard()) OnEditPaste();
+}
+
+void CVornView::OnFormatClipboard() {
+  platform::MessageBox(FormatClipboard() ? "Formatted the text in clipboard!"
+                                         : "Fail formatting the text");
+}
+
+void CVornView::OnEditPaste() { paste(); }
+
+void CVornView::OnRButtonDown(const QPoint& point) {
+  const bool selection = HasSelection();
+  const bool canUndo = CanUndo();
+  const bool clipboardText = ClipboardHasText();
+  int chosen = 0;
+  {
+    QMenu menu(this);
+    for (const ContextMenuItem& item : EditorContextMenu()) {
+      bool shown = false;
+      switch (item.when) {
+        case ContextCondition::kAlways: shown = true; break;
+        case ContextCondition::kCanUndo: shown = canUndo; break;
+        case ContextCondition::kSelection: shown = selection; break;
+        case ContextCondition::kNoSelection: shown = !selection; break;
+        case ContextCondition::kClipboardText: shown = clipboardText; break;
+      }
+      if (!shown) continue;
+      if (!item.text) {
+        menu.addSeparator();
+        continue;
+      }
+      menu.addAction(MakeCommandAction(Text(item.text), item.command, &menu,
+                                       [&chosen](int command) { chosen = command; }));
+    }
+    // Centred horizontally on the point.
+    QPoint at = viewport()->mapToGlobal(point);
+    at.rx() -= menu.sizeHint().width() / 2;
+    menu.exec(at);
+  }
+  if (!chosen) return;
+  // The command's update rule is asked again before it runs: Beautify All on
+  // an empty editor does nothing.
+  platform::CommandRouter router([this] {
+    return std::vector<platform::CommandTarget*>{this, doc_};
+  });
+  router.Execute(chosen);
+}
+
+void CVornView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::RightButton) {
+    EditControl::mousePressEvent(event);
+    return;
+  }
+  event->accept();
+  OnRButtonDown(event->position().toPoint());
+}
+
+void CVornView::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  // The mouse's menu came with the press; the keyboard's (the Menu key,
+  // Shift+F10) opens at the caret.
+  if (event->reason() != QContextMenuEvent::Keyboard) return;
+  long caret = SendScintilla(SCI_GETCURRENTPOS);
+  QPoint point(int(SendScintilla(SCI_POINTXFROMPOSITION, 0UL, caret)),
+               int(SendScintilla(SCI_POINTYFROMPOSITION, 0UL, caret) +
+                      SendScintilla(SCI_TEXTHEIGHT, 0UL)));
+  OnRButtonDown(point);
 }
 
 void CVornView::SerializeRaw(Archive& ar) {

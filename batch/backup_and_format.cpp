@@ -2,9 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 
 #include "engine/engine.h"
+#include "fileio/disk.h"
+#include "fileio/write_whole.h"
 
 namespace vorn {
 
@@ -16,23 +19,34 @@ std::string BackupName(const std::string& path) {
   return backup;
 }
 
+int FormatInPlace(const std::string& path, const std::string& backup, std::string* error) {
+  auto reason = [&] {
+    if (error) *error = std::strerror(errno);
+  };
+  struct stat st;
+  if (fileio::CurrentDisk().LinkStat(path.c_str(), &st) != 0) {
+    reason();
+    return kBackupMoveFailed;
+  }
+  auto out = fileio::Replacement::Begin(path, error);
+  if (!out) return kOutputNotOpened;
+  const int result = FormatFile(path.c_str(), out->path().c_str());
+  if (result != kFormatDone) return result;  // the temporary file goes, nothing else changed
+  switch (out->Commit(error, backup)) {
+    case fileio::CommitResult::kDone: return kFormatDone;
+    case fileio::CommitResult::kNotWritten: return kOutputWriteFailed;
+    case fileio::CommitResult::kBackupNotMade: return kBackupMoveFailed;
+    case fileio::CommitResult::kNotReplaced: return kReplaceFailed;
+  }
+  return kReplaceFailed;
+}
+
 int BackupAndFormat(const std::string& path) {
   const std::string backup = BackupName(path);
   // A path that already ends in "~" after a point is its own backup name:
-  // deleting "the old backup" would delete the file itself.
+  // replacing "the old backup" would replace the file itself.
   if (backup == path) return kBackupMoveFailed;
-  // Only when there is one: even a failing unlink takes the folder's lock,
-  // which parallel runs in one folder then queue on.
-  struct stat st;
-  if (::lstat(backup.c_str(), &st) == 0) std::remove(backup.c_str());  // a failure shows up below
-  if (std::rename(path.c_str(), backup.c_str()) != 0) return kBackupMoveFailed;
-  const int result = FormatFile(backup.c_str(), path.c_str());
-  if (result != kFormatDone) {
-    // Never leave the file missing, empty or half written: its previous text
-    // goes back under its own name.
-    std::rename(backup.c_str(), path.c_str());
-  }
-  return result;
+  return FormatInPlace(path, backup);
 }
 
 }  // namespace vorn

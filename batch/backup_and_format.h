@@ -1,6 +1,6 @@
-// Formatting one file in place: the file moves to its backup name and the
-// backup is formatted into the file's own path, so that the previous text
-// stays in the backup.
+// Formatting one file in place: the file is formatted into a temporary file
+// beside it, which replaces it only when the run succeeded; the previous
+// text then stays under the backup name.
 #pragma once
 
 #include <string>
@@ -9,19 +9,29 @@ namespace vorn {
 
 // The file could not be moved to its backup name; it is left as it was.
 inline constexpr int kBackupMoveFailed = -12;
+// The formatted text could not take the file's place (the rename failed);
+// the file and its backup are left as they were.
+inline constexpr int kReplaceFailed = -13;
 
 // The backup name of a path: with a "." anywhere in the path, the path with
 // its last character replaced by "~"; otherwise the path followed by ".~".
 // (query.sql gives query.sq~, query.c gives query.~, query gives query.~.)
 std::string BackupName(const std::string& path);
 
-// Deletes an old backup, moves the file to its backup name and formats the
-// backup into the file's path under formatOptions. Returns kBackupMoveFailed
-// when the move fails, otherwise FormatFile's result. When formatting fails
-// after the move (any result but kFormatDone, "no SQL" included), the file is
-// restored from the backup, so it holds its previous text and no backup
-// remains. A path that is its own backup name (x.sq~) gives kBackupMoveFailed
-// and is not touched.
+// Formats the file at path under formatOptions into a temporary file beside
+// it and, when FormatFile gives kFormatDone, puts the result in its place
+// (flushed to disk, with the file's owner, group and mode) and the previous
+// text under the name backup (none when empty), replacing an old backup only
+// then. Any other result leaves the file and its old backup as they were.
+// Returns FormatFile's result, or: kBackupMoveFailed when the file does not
+// exist or the backup cannot be made, kOutputNotOpened when no temporary file
+// can be made beside it, kOutputWriteFailed when the result cannot be flushed
+// to disk, kReplaceFailed when it cannot take the file's place. error, when
+// given, gets the system's reason for those.
+int FormatInPlace(const std::string& path, const std::string& backup, std::string* error = nullptr);
+
+// FormatInPlace with the backup name BackupName(path). A path that is its
+// own backup name (x.sq~) gives kBackupMoveFailed and is not touched.
 int BackupAndFormat(const std::string& path);
 
 }  // namespace vorn

@@ -81,11 +81,11 @@ k=0
 for f in "$work"/in/*; do
   name=$(basename "$f")
   if [[ $name == real* ]]; then
-    for i in "${!optsets[@]}"; do echo "$name $i ${optsets[$i]}" >> "$jobfile"; done
+    for i in "${!optsets[@]}"; do echo "$name $i${optsets[$i]:+ ${optsets[$i]}}" >> "$jobfile"; done
   else
     num=$((10#${name#gen}))
     for i in 0 $((${#optsets[@]} - 1)) $((1 + num % 12)) $((1 + (num * 7 + 5) % (${#optsets[@]} - 2))); do
-      echo "$name $i ${optsets[$i]}" >> "$jobfile"
+      echo "$name $i${optsets[$i]:+ ${optsets[$i]}}" >> "$jobfile"
     done
   fi
   k=$((k + 1))
@@ -100,6 +100,7 @@ compare() {  # compare INPUT SETNUMBER OPTIONS...: one job, both drivers
   "$NEW_DRIVER" "$@" "$in" "$base.new" 2> "$base.new.err" || nrc=$?
   local bad=
   [ "$rrc" = "$nrc" ] || bad="exit $rrc vs $nrc"
+  [ "$nrc" != 3 ] || bad="$bad driver-refused-arguments"
   cmp -s "$base.ref.err" "$base.new.err" || bad="$bad status-texts"
   for r in "$base".ref "$base".ref.[0-9]*; do
     [ -e "$r" ] || continue

@@ -1,17 +1,36 @@
 #!/usr/bin/env bash
-# Whole-engine throughput of vorn-format (whole process) on the real corpus
-# (pure SQL) and on a large embedded-SQL input, next to cat of the same file;
-# then peak memory on a generated 1 GB input. Nothing here is committed output.
+# Whole-process figures of vorn-format, each beside cat of the same input
+# (wall times are hyperfine medians; instruction counts are valgrind's, which
+# stay put where wall time on a shared machine does not):
+#   - MB/s on 50 MB of real pure SQL (-o /dev/null) and on an embedded-SQL file
+#   - instructions per input byte on a 5 MB slice (the start-up subtracted)
+#   - start-up: a 10-byte file
+#   - a tree of 3,000 small files to standard output, --jobs 1 and the default
+#   - peak memory on 1 GB
+#
+#   bash bench/engine-throughput.sh
+#
+# VORN_FORMAT names another vorn-format to time (default: a Release build in
+# build-bench/); VORN_RUNS the runs per hyperfine measurement (default 7).
+# Inputs go to bench/out/, which is not committed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=bench/out
 mkdir -p "$out"
 bash scripts/deps >&2
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORN_BUILD_DESKTOP=OFF -DVORN_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target vorn-format >/dev/null
-exe=build-bench/cli/vorn-format
+if [ -z "${VORN_FORMAT:-}" ]; then
+  cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORN_BUILD_DESKTOP=OFF -DVORN_BUILD_TESTS=OFF >/dev/null
+  cmake --build build-bench -j "$(nproc)" --target vorn-format >/dev/null
+fi
+exe=$(realpath "${VORN_FORMAT:-build-bench/cli/vorn-format}")
+runs=${VORN_RUNS:-7}
 
-[ -s "$out/corpus.sql" ] || bash bench/make-corpus.sh >&2
+src=/usr/share/postgresql/15
+if [ ! -d "$src" ]; then
+  sudo=; [ "$(id -u)" = 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends postgresql-15
+fi
 
 # The classification pass pairs quotes differently from the formatting pass
 # (a keyword phrase swallows the character after its blanks), so a plain
@@ -23,7 +42,7 @@ if [ ! -s "$out/engine-once.sql" ]; then
   find /usr/share/postgresql -name '*.sql' -type f -print0 | LC_ALL=C sort -z |
     while IFS= read -r -d '' f; do
       cat "$out/engine-once.sql" "$f" > "$out/engine-try.sql"
-      if "$exe" "$out/engine-try.sql" -o /dev/null >/dev/null 2>&1; then
+      if "$exe" --no-config "$out/engine-try.sql" -o /dev/null >/dev/null 2>&1; then
         mv "$out/engine-try.sql" "$out/engine-once.sql"
       fi
     done
@@ -36,37 +55,82 @@ repeat_to() {  # repeat_to FILE BYTES: engine-once.sql repeated to at least BYTE
   : > "$1"
   while [ "$(stat -c %s "$1")" -lt "$2" ]; do cat "$out/engine-once.sql" >> "$1"; done
 }
-repeat_to "$out/engine-corpus.sql" 100000000
+repeat_to "$out/engine-50mb.sql" 50000000
+head -c 5000000 "$out/engine-50mb.sql" > "$out/engine-5mb.sql"
+printf 'SELECT 1;\n' > "$out/tiny.sql"
 
 # Embedded SQL: every corpus statement inside a C function as EXEC SQL, with
 # host lines between them.
 if [ ! -s "$out/embedded.pc" ]; then
   awk 'BEGIN { RS = ";"; print "#include <stdio.h>" }
        NF { gsub(/EXEC|exec/, "exe_"); printf "int f%d(void)\n{\n    EXEC SQL %s;\n    return sqlca.sqlcode;\n}\n", NR, $0 }' \
-    "$out/engine-corpus.sql" > "$out/embedded.pc"
+    "$out/engine-50mb.sql" > "$out/embedded.pc"
 fi
 
-best() {  # best wall time of 5 runs of "$@", in seconds
-  local b=
-  for _ in 1 2 3 4 5; do
-    local s e
-    s=$(date +%s.%N); "$@" >/dev/null 2>&1; e=$(date +%s.%N)
-    b=$(awk -v s="$s" -v e="$e" -v b="$b" 'BEGIN { t = e - s; if (b == "" || t < b) b = t; print b }')
+# The 3,000-file tree: the PostgreSQL scripts repeated, 30 folders of 100.
+tree=$out/tree-3000
+if [ "$(find "$tree" -name '*.sql' 2>/dev/null | wc -l)" -ne 3000 ]; then
+  rm -rf "$tree"
+  mapfile -d '' sources < <(find "$src" -name '*.sql' -type f -print0 | LC_ALL=C sort -z)
+  for ((i = 0; i < 3000; i++)); do
+    mkdir -p "$tree/$(printf 'd%02d' $((i % 30)))"
+    cp "${sources[i % ${#sources[@]}]}" "$tree/$(printf 'd%02d/f%04d.sql' $((i % 30)) "$i")"
   done
-  echo "$b"
-}
+fi
 
-for f in "$out/engine-corpus.sql" "$out/embedded.pc"; do
-  "$exe" "$f" -o /dev/null >/dev/null 2>&1 || echo "note: vorn-format exits $? on $f" >&2
-  mb=$(awk -v n="$(stat -c %s "$f")" 'BEGIN { print n / 1e6 }')
-  tv=$(best "$exe" "$f" -o /dev/null)
-  tc=$(best cat "$f")
-  printf '%-22s %8.1f MB  vorn-format %7.1f MB/s  cat %8.1f MB/s\n' "$(basename "$f")" "$mb" \
-    "$(awk -v m="$mb" -v t="$tv" 'BEGIN { print m / t }')" "$(awk -v m="$mb" -v t="$tc" 'BEGIN { print m / t }')"
+median() {  # median wall time in seconds of the command line $1 (hyperfine)
+  hyperfine -N -w 2 -r "$runs" --export-json "$out/hf.json" "$1" >/dev/null 2>&1 ||
+    hyperfine -N -w 2 -r "$runs" -i --export-json "$out/hf.json" "$1" >/dev/null 2>&1
+  python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' "$out/hf.json"
+}
+size_mb() { awk -v n="$(stat -c %s "$1")" 'BEGIN { print n / 1e6 }'; }
+vf="$exe --no-config -q"
+
+echo "whole process, medians of $runs runs (hyperfine)"
+for f in "$out/engine-50mb.sql" "$out/embedded.pc"; do
+  mb=$(size_mb "$f")
+  tv=$(median "$vf $f -o /dev/null")
+  tc=$(median "cat $f")
+  printf '  %-16s %6.1f MB  vorn-format %6.3f s %7.1f MB/s   cat %6.3f s %8.1f MB/s\n' \
+    "$(basename "$f")" "$mb" "$tv" "$(awk -v m="$mb" -v t="$tv" 'BEGIN { print m / t }')" \
+    "$tc" "$(awk -v m="$mb" -v t="$tc" 'BEGIN { print m / t }')"
 done
+
+# Instructions: valgrind counts every instruction of the process; the count
+# of the tiny file is the start-up, taken off before dividing by the bytes.
+instr() {  # instructions of the command "$@"
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    awk '/Collected/ { print $NF }'
+}
+slice=$out/engine-5mb.sql
+bytes=$(stat -c %s "$slice")
+iv=$(instr $vf "$slice" -o /dev/null)
+iv0=$(instr $vf "$out/tiny.sql" -o /dev/null)
+ic=$(instr cat "$slice")
+ic0=$(instr cat "$out/tiny.sql")
+printf 'instructions per byte (5 MB slice, start-up taken off)\n'
+printf '  vorn-format %6.1f   cat %6.2f   start-up: vorn-format %.2f M, cat %.2f M\n' \
+  "$(awk -v a="$iv" -v b="$iv0" -v n="$bytes" 'BEGIN { print (a - b) / n }')" \
+  "$(awk -v a="$ic" -v b="$ic0" -v n="$bytes" 'BEGIN { print (a - b) / n }')" \
+  "$(awk -v a="$iv0" 'BEGIN { print a / 1e6 }')" "$(awk -v a="$ic0" 'BEGIN { print a / 1e6 }')"
+
+tt=$(median "$vf $out/tiny.sql -o /dev/null")
+tc=$(median "cat $out/tiny.sql")
+printf 'start-up (10-byte file)\n  vorn-format %6.2f ms   cat %6.2f ms\n' \
+  "$(awk -v t="$tt" 'BEGIN { print t * 1000 }')" "$(awk -v t="$tc" 'BEGIN { print t * 1000 }')"
+
+tmb=$(find "$tree" -name '*.sql' -type f -printf '%s\n' | awk '{ s += $1 } END { print s / 1e6 }')
+t1=$(median "$vf -r -j 1 $tree")
+tn=$(median "$vf -r $tree")
+tc=$(median "find $tree -name *.sql -type f -exec cat {} +")
+printf '3,000 files (%.1f MB) to standard output\n' "$tmb"
+printf '  --jobs 1 %6.3f s   default (%d processors) %6.3f s   cat %6.3f s\n' "$t1" "$(nproc)" "$tn" "$tc"
 
 # Peak memory on 1 GB: the engine streams, so it must not grow with the input.
 big=$out/big.sql
 repeat_to "$big" 1000000000
-/usr/bin/time -f %M -o "$out/rss.txt" "$exe" "$big" -o /dev/null 2>/dev/null || echo "vorn-format failed on $big (exit $?)" >&2
-printf '1 GB input: peak RSS %.1f MB\n' "$(awk '{ print $1 / 1024 }' "$out/rss.txt")"
+/usr/bin/time -f %M -o "$out/rss.txt" $vf "$big" -o /dev/null 2>/dev/null ||
+  echo "vorn-format failed on $big (exit $?)" >&2
+/usr/bin/time -f %M -o "$out/rss-cat.txt" cat "$big" >/dev/null
+printf 'peak memory on 1 GB\n  vorn-format %6.1f MB   cat %6.1f MB\n' \
+  "$(awk '{ print $1 / 1024 }' "$out/rss.txt")" "$(awk '{ print $1 / 1024 }' "$out/rss-cat.txt")"

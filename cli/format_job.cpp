@@ -11,54 +11,15 @@
 #include <utility>
 
 #include "batch/backup_and_format.h"
+#include "fileio/copy_read.h"
+#include "fileio/disk.h"
+#include "fileio/write_whole.h"
 
 namespace vorn::cli {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The file mode a newly created file gets (0666 less the umask), read once
-// before any thread starts.
-const mode_t kNewFileMode = [] {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
-}();
-
-// Copies the rest of in into the file to, replacing what it held; false on
-// any failure.
-bool CopyFile(FILE* in, const std::string& to) {
-  FILE* out = std::fopen(to.c_str(), "wb");
-  if (!out) return false;
-  bool ok = CopyStream(in, out);
-  ok = std::fclose(out) == 0 && ok;
-  return ok;
-}
-
-bool CopyFile(const std::string& from, const std::string& to) {
-  FILE* in = std::fopen(from.c_str(), "rb");
-  if (!in) return false;
-  bool ok = CopyFile(in, to);
-  std::fclose(in);
-  return ok;
-}
-
-bool SameBytes(const std::string& a, const std::string& b) {
-  FILE* fa = std::fopen(a.c_str(), "rb");
-  FILE* fb = std::fopen(b.c_str(), "rb");
-  bool same = fa && fb;
-  char ba[1 << 15], bb[1 << 15];
-  while (same) {
-    size_t na = std::fread(ba, 1, sizeof ba, fa);
-    size_t nb = std::fread(bb, 1, sizeof bb, fb);
-    if (na != nb || std::memcmp(ba, bb, na) != 0) same = false;
-    if (na == 0) break;
-  }
-  if (fa) std::fclose(fa);
-  if (fb) std::fclose(fb);
-  return same;
-}
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
@@ -117,22 +78,42 @@ class Runner {
     result_.status = kStatusError;
   }
 
-  std::optional<TempFile> Temp(const std::string& folder = {}) {
+  std::optional<fileio::TempFile> Temp() {
     std::string error;
-    auto temp = TempFile::Create(folder, error);
-    if (!temp) Error("cannot create a temporary file in " + (folder.empty() ? TempDirectory() : folder) + ": " + error);
+    auto temp = fileio::TempFile::Create({}, &error);
+    if (!temp) Error("cannot create a temporary file in " + fileio::TempFolder() + ": " + error);
     return temp;
   }
 
-  // A regular file to read twice (the engine rewinds its input): standard
-  // input and pipes are copied into a temporary file first.
+  // A regular file to read twice (the engine rewinds its input): pipes are
+  // copied into a temporary file first. Standard input is kept in memory as
+  // well, so that it can be given back whatever happens to the folder of
+  // temporary files.
   bool PrepareInput() {
     if (job_.input.standardInput) {
       if (settings_.mode == Mode::kInPlace) {
         Error("standard input cannot be formatted in place");
         return false;
       }
-      return ReadIntoTemp(stdin, "cannot read standard input: ");
+      std::string text;
+      if (!fileio::ReadAll(STDIN_FILENO, text)) {
+        Error("cannot read standard input: " + ErrnoText(errno));
+        return false;
+      }
+      standardInput_ = std::move(text);
+      auto temp = Temp();
+      if (!temp) {
+        GiveBackStandardInput();
+        return false;
+      }
+      if (!fileio::WriteAll(temp->fd(), *standardInput_)) {
+        Error("cannot write a temporary file in " + fileio::TempFolder() + ": " + ErrnoText(errno));
+        GiveBackStandardInput();
+        return false;
+      }
+      inputPath_ = temp->path();
+      result_.temps.push_back(std::move(*temp));
+      return true;
     }
     const std::string& path = job_.input.path;
     struct stat st;
@@ -144,7 +125,6 @@ class Runner {
       Error("is a directory (--recursive formats the files under it)");
       return false;
     }
-    inputMode_ = st.st_mode & 07777;
     if (S_ISREG(st.st_mode)) {
       inputPath_ = path;
       return true;
@@ -153,27 +133,25 @@ class Runner {
       Error("not a regular file: it cannot be formatted in place");
       return false;
     }
-    FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) {
+    int in = fileio::CurrentDisk().Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (in < 0) {
       Error("cannot read the file: " + ErrnoText(errno));
       return false;
     }
-    const bool copied = ReadIntoTemp(in, "cannot read the file: ");
-    std::fclose(in);
-    return copied;
-  }
-
-  // The input becomes a temporary file holding the rest of in.
-  bool ReadIntoTemp(FILE* in, const std::string& failure) {
     auto temp = Temp();
-    if (!temp) return false;
-    if (!CopyFile(in, temp->path())) {
-      Error(failure + ErrnoText(errno));
-      return false;
-    }
+    const bool copied = temp && fileio::CopyAll(in, temp->fd());
+    if (temp && !copied) Error("cannot read the file: " + ErrnoText(errno));
+    fileio::CurrentDisk().Close(in);
+    if (!copied) return false;
     inputPath_ = temp->path();
     result_.temps.push_back(std::move(*temp));
     return true;
+  }
+
+  // An editor filter replaces its text with what it gets: standard input
+  // goes back to standard output when it cannot be formatted.
+  void GiveBackStandardInput() {
+    if (settings_.mode == Mode::kStandardOutput && standardInput_) result_.emitText = *standardInput_;
   }
 
   // This thread's engine, fresh, under the job's options: a run that failed
@@ -191,7 +169,10 @@ class Runner {
 
   void ToStandardOutput() {
     auto out = Temp();
-    if (!out) return;
+    if (!out) {
+      GiveBackStandardInput();
+      return;
+    }
     int r = Format(inputPath_, out->path());
     if (r == kFormatDone) {
       result_.emitPath = out->path();
@@ -199,8 +180,7 @@ class Runner {
       result_.emitPath = inputPath_;  // comes through unchanged
     } else {
       Error(FailureText(r, inputPath_, out->path()));
-      // An editor filter replaces its text with what it gets: give it back.
-      if (job_.input.standardInput) result_.emitPath = inputPath_;
+      GiveBackStandardInput();
     }
     result_.temps.push_back(std::move(*out));
   }
@@ -210,7 +190,7 @@ class Runner {
     if (!out) return;
     int r = Format(inputPath_, out->path());
     if (r == kFormatDone) {
-      if (!SameBytes(inputPath_, out->path())) {
+      if (!fileio::SameContents(inputPath_, out->path())) {
         result_.messages.push_back({Level::kNotice, name_});
         result_.status = kStatusChanged;
       }
@@ -219,13 +199,13 @@ class Runner {
     }
   }
 
-  // The output is written whole or not at all: into a temporary file beside
-  // it, then renamed over it (which also makes -o onto the input safe).
-  // Devices and pipes (/dev/null, /dev/stdout) are written directly.
+  // The output is written whole or not at all: formatted into a temporary
+  // file beside it, then renamed over it (which also makes -o onto the input
+  // safe). Devices and pipes (/dev/null, /dev/stdout) are written directly.
   void ToOutputFile() {
     const std::string& target = settings_.outputPath;
     struct stat st;
-    const bool exists = ::stat(target.c_str(), &st) == 0;
+    const bool exists = fileio::CurrentDisk().Stat(target.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
       Error("cannot write " + target + ": Is a directory");
       return;
@@ -233,7 +213,7 @@ class Runner {
     if (exists && !S_ISREG(st.st_mode)) {
       int r = Format(inputPath_, target);
       if (r == kNoSqlFound) {
-        if (!CopyFile(inputPath_, target)) Error("cannot write " + target + ": " + ErrnoText(errno));
+        if (!CopyInto(target)) Error("cannot write " + target + ": " + ErrnoText(errno));
       } else if (r != kFormatDone) {
         Error(FailureText(r, inputPath_, target));
       }
@@ -243,20 +223,15 @@ class Runner {
       Error("cannot write " + target + ": " + ErrnoText(errno));
       return;
     }
-    // Through a symbolic link, the file it names is replaced, not the link.
-    std::error_code ec;
-    fs::path real = exists ? fs::canonical(target, ec) : fs::path(target);
-    if (ec) real = target;
-    const std::string folder = real.has_parent_path() ? real.parent_path().string() : std::string(".");
     std::string error;
-    auto out = TempFile::Create(folder, error);
+    auto out = fileio::Replacement::Begin(target, &error);
     if (!out) {
       Error("cannot write " + target + ": " + error);
       return;
     }
     int r = Format(inputPath_, out->path());
     if (r == kNoSqlFound) {
-      if (!CopyFile(inputPath_, out->path())) {
+      if (!CopyInto(*out)) {
         Error("cannot write " + target + ": " + ErrnoText(errno));
         return;
       }
@@ -264,17 +239,33 @@ class Runner {
       Error(FailureText(r, inputPath_, target));
       return;
     }
-    ::chmod(out->path().c_str(), exists ? (st.st_mode & 07777) : kNewFileMode);
-    if (std::rename(out->path().c_str(), real.c_str()) != 0) {
-      Error("cannot write " + target + ": " + ErrnoText(errno));
-      return;
-    }
-    out->Release();
+    if (out->Commit(&error) != fileio::CommitResult::kDone)
+      Error("cannot write " + target + ": " + error + "; it is unchanged");
   }
 
-  // BackupAndFormat, with the previous backup kept aside until the file is
-  // formatted: a failed or interrupted run leaves the file and its old backup
-  // as they were.
+  // The input, unchanged, into the file at path or the replacement.
+  bool CopyInto(const std::string& path) {
+    int to = fileio::CurrentDisk().Open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC, 0);
+    if (to < 0) return false;
+    bool ok = CopyInputTo(to);
+    return fileio::CurrentDisk().Close(to) == 0 && ok;
+  }
+  bool CopyInto(const fileio::Replacement& out) { return CopyInputTo(out.fd()); }
+  bool CopyInputTo(int to) {
+    if (standardInput_) return fileio::WriteAll(to, *standardInput_);
+    int from = fileio::CurrentDisk().Open(inputPath_.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (from < 0) return false;
+    bool ok = fileio::CopyAll(from, to);
+    int saved = errno;
+    fileio::CurrentDisk().Close(from);
+    errno = saved;
+    return ok;
+  }
+
+  // Formatted into a temporary file beside the file, which takes the file's
+  // place only when the run succeeded, the previous text going to the
+  // backup name in the same step: whatever fails, the file and its old
+  // backup are as they were.
   void InPlace() {
     std::error_code ec;
     const std::string path = InPlaceTarget(job_.input.path, ec);
@@ -287,50 +278,29 @@ class Runner {
       Error("the file is named like a backup; not formatted");
       return;
     }
-    std::optional<TempFile> oldBackup;
-    struct stat st;
-    if (::lstat(backup.c_str(), &st) == 0) {
-      std::string folder = fs::path(backup).parent_path().string();
-      oldBackup = Temp(folder.empty() ? "." : folder);
-      if (!oldBackup) return;
-      if (!oldBackup->TakeOver(backup)) {
-        Error("cannot move the old backup " + backup + " aside: " + ErrnoText(errno));
-        return;
-      }
-    }
-    auto restoreOldBackup = [&] {
-      if (oldBackup && std::rename(oldBackup->path().c_str(), backup.c_str()) == 0) oldBackup->Release();
-    };
-
     PrepareEngine();
-    int r, moveError;
-    bool textInBackup;
-    {
-      // Interrupted while the file is at its backup name, it goes back first.
-      MoveBackOnInterrupt fileBack(backup, path);
-      r = BackupAndFormat(path);
-      moveError = errno;
-      // Formatted, or not put back: the backup name holds the file's previous
-      // text, which the old backup must not replace, on an interrupt neither.
-      textInBackup = r != kBackupMoveFailed && ::lstat(backup.c_str(), &st) == 0;
-      if (textInBackup) oldBackup.reset();
+    std::string error;
+    const int r = FormatInPlace(path, settings_.noBackup ? std::string() : backup, &error);
+    switch (r) {
+      case kFormatDone:
+      case kNoSqlFound:
+        return;
+      case kBackupMoveFailed:
+        Error("cannot move the file to its backup name " + backup + ": " + error + "; not formatted");
+        return;
+      case kOutputNotOpened:
+        Error("cannot create a temporary file beside it: " + error + "; the file is unchanged");
+        return;
+      case kOutputWriteFailed:
+        Error("cannot write the formatted text: " + (error.empty() ? ErrnoText(errno) : error) +
+              "; the file is unchanged");
+        return;
+      case kReplaceFailed:
+        Error("cannot put the formatted text in its place: " + error + "; the file is unchanged");
+        return;
+      default:
+        Error(FailureText(r, path, path) + "; the file is unchanged");
     }
-    if (r == kFormatDone) {
-      ::chmod(path.c_str(), inputMode_);
-      if (settings_.noBackup) std::remove(backup.c_str());
-      return;
-    }
-    if (textInBackup) {
-      Error(FailureText(r, backup, path) + "; its text is in " + backup);
-      return;
-    }
-    restoreOldBackup();
-    if (r == kBackupMoveFailed) {
-      Error("cannot move the file to its backup name " + backup + ": " + ErrnoText(moveError) +
-            "; not formatted");
-      return;
-    }
-    if (r != kNoSqlFound) Error(FailureText(r, path, path) + "; the file is unchanged");
   }
 
   const Job& job_;
@@ -339,7 +309,7 @@ class Runner {
   StatusSink previousSink_;
   JobResult result_;
   std::string inputPath_;
-  mode_t inputMode_ = 0644;
+  std::optional<std::string> standardInput_;  // the text of standard input
 };
 
 }  // namespace
@@ -365,14 +335,6 @@ JobResult FormatJob(const Job& job, const JobSettings& settings) {
 // beside it); the link stays a link.
 std::string InPlaceTarget(const std::string& path, std::error_code& ec) {
   return fs::is_symlink(path, ec) ? fs::canonical(path, ec).string() : path;
-}
-
-bool CopyStream(FILE* in, FILE* out) {
-  char block[1 << 16];
-  size_t n;
-  while ((n = std::fread(block, 1, sizeof block, in)) > 0)
-    if (std::fwrite(block, 1, n, out) != n) return false;
-  return !std::ferror(in);
 }
 
 }  // namespace vorn::cli

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cli/input_list.h"
-#include "cli/temp_file.h"
 #include "engine/engine.h"
+#include "fileio/temp_file.h"
 
 namespace vorn::cli {
 
@@ -48,9 +48,11 @@ inline constexpr int kStatusError = 2;
 struct JobResult {
   int status = kStatusDone;
   std::vector<Message> messages;
-  // kStandardOutput: the file whose bytes go to standard output, if any.
+  // kStandardOutput: the file whose bytes go to standard output, if any,
+  // or the bytes themselves (standard input given back).
   std::string emitPath;
-  std::vector<TempFile> temps;  // removed with the result
+  std::optional<std::string> emitText;
+  std::vector<fileio::TempFile> temps;  // removed with the result
 };
 
 // The level of an engine status text, by what it tells.
@@ -63,7 +65,5 @@ JobResult FormatJob(const Job& job, const JobSettings& settings);
 // string. Empty, with ec set, when a link cannot be resolved.
 std::string InPlaceTarget(const std::string& path, std::error_code& ec);
 
-// Copies the rest of in to out; false when a read or a write fails.
-bool CopyStream(FILE* in, FILE* out);
 
 }  // namespace vorn::cli

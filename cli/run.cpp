@@ -1,5 +1,6 @@
 #include "cli/run.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <numeric>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -21,8 +23,10 @@
 #include "cli/format_job.h"
 #include "cli/input_list.h"
 #include "cli/option_layers.h"
-#include "cli/temp_file.h"
 #include "engine/scanner.h"
+#include "fileio/copy_read.h"
+#include "fileio/disk.h"
+#include "fileio/temp_file.h"
 
 namespace vorn::cli {
 
@@ -77,12 +81,17 @@ class Reporter {
   bool shown_ = false;
 };
 
-// Copies the file to standard output; false when any write fails.
-bool Emit(const std::string& path) {
-  FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) return false;
-  const bool ok = CopyStream(in, stdout);
-  std::fclose(in);
+// Writes a result's text to standard output; false when any write fails.
+bool Emit(const JobResult& r) {
+  if (std::fflush(stdout) != 0) return false;
+  if (r.emitText) return fileio::WriteAll(STDOUT_FILENO, *r.emitText);
+  if (r.emitPath.empty()) return true;
+  int in = fileio::CurrentDisk().Open(r.emitPath.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (in < 0) return false;
+  const bool ok = fileio::CopyAll(in, STDOUT_FILENO);
+  int saved = errno;
+  fileio::CurrentDisk().Close(in);
+  errno = saved;
   return ok;
 }
 
@@ -184,6 +193,22 @@ std::vector<Unit> InPlaceUnits(const std::vector<Job>& jobs) {
   return ordered;
 }
 
+// Starts up to `count` threads running work; as many as the system gives
+// (none, when it gives none): a run goes on with fewer jobs at once.
+template <typename Work>
+std::vector<std::thread> StartWorkers(unsigned count, Work& work) {
+  std::vector<std::thread> threads;
+  threads.reserve(count);
+  for (unsigned t = 0; t < count; ++t) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  return threads;
+}
+
 // Formats the jobs on `workers` threads, unit by unit in the given order,
 // and hands each result to emit in the order of the jobs; emit returns false
 // to stop the run. With a window, workers stay at most that many jobs ahead
@@ -226,10 +251,17 @@ void RunJobs(const std::vector<Job>& jobs, const std::vector<Unit>& units,
       }
     }
   };
-  std::vector<std::thread> threads;
-  for (unsigned t = 0; t < workers; ++t) threads.emplace_back(work);
+  std::vector<std::thread> threads = StartWorkers(workers, work);
+  // No thread to spare at all: this thread formats each job before it
+  // emits it.
+  const bool inline_ = threads.empty();
 
   for (size_t i = 0; i < jobs.size(); ++i) {
+    fileio::PollInterrupt();
+    if (inline_) {
+      slots[i].result = FormatJob(jobs[i], settings);
+      slots[i].done = true;
+    }
     {
       std::unique_lock lock(mutex);
       waitingFor = i;
@@ -254,7 +286,7 @@ int RunVornFormat(int argc, char** argv) {
   // A closed pipe shows as a failed write, so that the run ends through its
   // own cleanup.
   ::signal(SIGPIPE, SIG_IGN);
-  InstallTempFileCleanup();
+  fileio::InstallInterruptCleanup();
 
   CommandLine line;
   if (auto status = ParseCommandLine(argc, argv, line)) return *status;
@@ -325,8 +357,8 @@ int RunVornFormat(int argc, char** argv) {
     for (const Message& m : r.messages) reporter.Show(m);
     status = std::max(status, r.status);
     reporter.Done(i + 1);
-    if (settings.mode == Mode::kStandardOutput && !r.emitPath.empty()) {
-      if (!Emit(r.emitPath) || std::fflush(stdout) != 0) {
+    if (settings.mode == Mode::kStandardOutput) {
+      if (!Emit(r)) {
         reporter.Error(std::string("vorn-format: cannot write standard output: ") + std::strerror(errno));
         status = kStatusError;
         return false;

@@ -32,20 +32,22 @@ void EmitText(std::string_view text) {
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   const char* lineStart = end;
-  int tabs = 0;
+  int64_t tabs = 0;
   while (lineStart != begin && lineStart[-1] != '\n') {
     --lineStart;
     tabs += *lineStart == '\t';
   }
-  const int32_t tail = static_cast<int32_t>(end - lineStart);
+  const int64_t tail = end - lineStart;
   if (lineStart != begin) {
-    s.column = tail;
-    s.lineCount += CountChar(std::string_view(begin, static_cast<size_t>(lineStart - begin)), '\n');
+    s.column = Saturated(tail);
+    s.lineCount = Saturated(s.lineCount + std::count(begin, lineStart, '\n'));
   } else {
-    s.column += tail;
+    s.column = Saturated(s.column + tail);
   }
-  // A tab counts tabWidth columns wherever it stands (no tab stops).
-  if (tabs != 0) s.column += tabs * (formatOptions.tabWidth - 1);
+  // A tab counts tabWidth columns wherever it stands (no tab stops). The
+  // product stays within 64 bits: both factors are clamped to 32.
+  if (tabs != 0)
+    s.column = Saturated(s.column + Saturated(tabs) * (int64_t{formatOptions.tabWidth} - 1));
   s.lastChar = end[-1];
   s.lastWasBlank = IsWhiteSpace(s.lastChar);
 }
@@ -57,7 +59,7 @@ void EnsureBlank() { emit::EnsureBlank(); }
 void EmitBlanks(int count) {
   if (count <= 0) return;
   EngineState& s = engineState;
-  s.column += count;
+  s.column = Saturated(int64_t{s.column} + count);
   s.outputFile->PutBlanks(static_cast<size_t>(count));
   s.lastWasBlank = true;
   s.lastChar = ' ';
@@ -70,7 +72,7 @@ void EmitNewLine(bool force) {
   if (s.lastChar != ' ' && s.lastChar != '\t') EmitBlank();
   s.outputFile->Put('\n');
   s.column = 0;
-  ++s.lineCount;
+  s.lineCount = Saturated(int64_t{s.lineCount} + 1);
   s.lastWasBlank = true;
   s.lastChar = '\n';
 }
@@ -79,26 +81,26 @@ void EmitKeyword(std::string_view word, bool breakBefore) {
   const EngineState& s = engineState;
   const LayoutContext& c = currentContext;
   if (s.column > 0 && breakBefore) EmitNewLine(false);
-  const int length = static_cast<int>(word.size());
-  int lead;
+  const int64_t length = static_cast<int64_t>(word.size());
+  int64_t lead;
   switch (formatOptions.alignment) {
     case 1:  // Center; the division truncates toward zero
-      lead = (c.keywordEnd + c.keywordColumn - length) / 2 - s.column;
+      lead = (int64_t{c.keywordEnd} + c.keywordColumn - length) / 2 - s.column;
       break;
     case 2:  // Right
       lead = c.keywordEnd - length - s.column;
       break;
     default:  // Left, and any value out of range
-      lead = c.keywordColumn - s.column;
+      lead = int64_t{c.keywordColumn} - s.column;
       break;
   }
-  EmitBlanks(std::max(lead, 0));
+  EmitBlanks(Saturated(std::max<int64_t>(lead, 0)));
   EmitText(word);
   if (formatOptions.newLineAfterSelect) {
     EmitNewLine(false);
   } else {
-    int gap = c.itemColumn - s.column;
-    EmitBlanks(gap > 0 ? gap : 1);
+    const int64_t gap = int64_t{c.itemColumn} - s.column;
+    EmitBlanks(gap > 0 ? Saturated(gap) : 1);
   }
 }
 

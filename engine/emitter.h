@@ -32,7 +32,7 @@ namespace emit {
 inline void Blank() {
   EngineState& s = engineState;
   s.outputFile->Put(' ');
-  ++s.column;
+  s.column = Saturated(int64_t{s.column} + 1);
   s.lastWasBlank = true;
   s.lastChar = ' ';
 }
@@ -50,7 +50,7 @@ inline void Text(std::string_view text) {
   if (text.empty()) return;
   EngineState& s = engineState;
   s.outputFile->Write(text.data(), text.size());
-  s.column += static_cast<int32_t>(text.size());
+  s.column = Saturated(s.column + static_cast<int64_t>(text.size()));
   s.lastChar = text.back();
   s.lastWasBlank = IsWhiteSpace(s.lastChar);
 }

@@ -42,6 +42,7 @@ struct EngineState {
   bool pureSql = false;       // formatting pure SQL (not embedded in host text)
   bool sqlSeen = false;       // the classification pass met an SQL keyword
   char lastChar = '\0';       // last character written; NUL before anything
+  bool byteOrderMark = false;  // the input opens with EF BB BF, copied when formatting starts
   OutputSink* outputFile = nullptr;  // valid only during a run
 };
 

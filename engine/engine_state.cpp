@@ -16,6 +16,7 @@ void ResetEngine() {
   engineState.pureSql = false;
   engineState.sqlSeen = false;
   engineState.lastChar = '\0';
+  engineState.byteOrderMark = false;
   parenStack.Clear();
   contextStack.Clear();
   currentParen = ParenMark{};

@@ -5,12 +5,22 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
 #include "engine/engine.h"
 
 namespace vorn {
+
+// Columns and line counts are 32-bit and saturate at the ends of that range:
+// sums are taken 64 bits wide from 32-bit parts and clamped, so no option
+// value, preset column or line length overflows them. No real line comes
+// near either end, so the layout is unchanged wherever no sum is clamped.
+constexpr int32_t Saturated(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
 
 // A stack that refuses a push beyond 1024 entries and a pop when empty (-1),
 // leaving itself and the destination unchanged. Copies take the entries in
@@ -96,8 +106,8 @@ struct LayoutContext {
   // a positive item column is pushed. Never pops.
   void StartClause(int32_t start, int32_t length, int32_t gap) {
     keywordColumn = start;
-    keywordEnd = start + length;
-    itemColumn = keywordEnd + gap;
+    keywordEnd = Saturated(int64_t{start} + length);
+    itemColumn = Saturated(int64_t{keywordEnd} + gap);
     if (itemColumn > 0) indentStack.Push(itemColumn);
   }
 };

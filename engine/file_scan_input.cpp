@@ -5,8 +5,8 @@
 
 namespace vorn {
 
-FileScanInput::FileScanInput(FILE* file, bool translateCrLf)
-    : file_(file), translateCrLf_(translateCrLf) {}
+FileScanInput::FileScanInput(FILE* file, bool translateCrLf, long startOffset)
+    : file_(file), translateCrLf_(translateCrLf), startOffset_(startOffset) {}
 
 size_t FileScanInput::Read(char* dst, size_t max) {
   if (max == 0) return 0;
@@ -37,6 +37,7 @@ bool FileScanInput::Failed() const { return std::ferror(file_) != 0; }
 
 void FileScanInput::Rewind() {
   std::rewind(file_);
+  if (startOffset_ > 0) std::fseek(file_, startOffset_, SEEK_SET);
   std::clearerr(file_);
 }
 

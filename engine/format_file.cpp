@@ -45,6 +45,18 @@ bool CanBeReadTwice(FILE* file) {
          std::fseek(file, 0, SEEK_SET) == 0;
 }
 
+// Whether the input opens with a UTF-8 byte-order mark; the stream is left
+// after the mark, or at the start when there is none.
+bool SkipByteOrderMark(FILE* file) {
+  unsigned char head[3];
+  if (std::fread(head, 1, 3, file) == 3 && head[0] == 0xEF && head[1] == 0xBB &&
+      head[2] == 0xBF) {
+    return true;
+  }
+  std::rewind(file);
+  return false;
+}
+
 }  // namespace
 
 int FormatFile(const char* inputPath, const char* outputPath) {
@@ -64,9 +76,12 @@ int FormatFile(const char* inputPath, const char* outputPath) {
   // any other input passes byte for byte.
   const bool crlf = lineEnds == LineEnds::kFromInput ? FirstLineBreakIsCrLf(input)
                                                      : lineEnds == LineEnds::kCrLf;
+  // The mark is no text: the scanner never sees it, and it is copied to the
+  // output when the formatting pass starts.
+  engineState.byteOrderMark = SkipByteOrderMark(input);
   int result;
   {
-    FileScanInput scanInput(input, crlf);
+    FileScanInput scanInput(input, crlf, engineState.byteOrderMark ? 3 : 0);
     OutputSink sink(output, crlf);
     engineState.outputFile = &sink;
     scan::RestartScanner(&scanInput);  // nothing held over from an earlier run

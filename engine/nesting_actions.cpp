@@ -13,7 +13,7 @@ namespace {
 // The parenthesis just written becomes the innermost open one.
 void MarkOpenParen() {
   parenStack.Push(currentParen);
-  currentParen = ParenMark{engineState.column - 1, engineState.lineCount};
+  currentParen = ParenMark{Saturated(int64_t{engineState.column} - 1), engineState.lineCount};
 }
 
 }  // namespace

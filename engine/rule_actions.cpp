@@ -30,6 +30,8 @@ void RestartFormattingPass(const char* status, bool pureSql, int condition) {
   scan::SetStartCondition(condition);
   scan::scanInput->Rewind();
   scan::RestartScanner(scan::scanInput);
+  // Written as it stands: no column, no line-end translation to consider.
+  if (engineState.byteOrderMark) engineState.outputFile->Write("\xEF\xBB\xBF", 3);
 }
 
 void AndOr(std::string_view op) {

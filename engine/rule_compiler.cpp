@@ -488,9 +488,4 @@ Automaton CompileRules(std::span<const ScanRule> rules,
   return a;
 }
 
-const Automaton& ScannerAutomaton() {
-  static const Automaton automaton = CompileRules(ScanRules(), PatternMacros());
-  return automaton;
-}
-
 }  // namespace vorn

@@ -60,8 +60,9 @@ class PatternError : public std::logic_error {
 Automaton CompileRules(std::span<const ScanRule> rules,
                        std::span<const PatternMacro> macros);
 
-// The automaton of ScanRules(), compiled at first use and shared by every
-// thread; it never changes afterwards.
+// The automaton of ScanRules(), compiled at build time (generator/): the
+// tables that CompileRules gives for the rule table. Shared by every thread;
+// it never changes.
 const Automaton& ScannerAutomaton();
 
 }  // namespace vorn

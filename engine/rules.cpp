@@ -22,6 +22,10 @@ constexpr std::array<PatternMacro, 9> kMacros{{
 // A star inside a comment always takes the character after it along, so the
 // comment closes only at a slash after an odd run of stars.
 constexpr std::string_view kComment = R"('/*' ( [^*] | '*' [^/] )* '*/')";
+// In SQL a double dash also opens a comment, up to the end of its line; the
+// line break is not part of it. Classification keeps the block form only.
+constexpr std::string_view kSqlComment =
+    R"('/*' ( [^*] | '*' [^/] )* '*/' | '--' [^\n]*)";
 // A quote after a backslash may close the string or belong to it; the longest
 // match decides.
 constexpr std::string_view kString =
@@ -47,7 +51,7 @@ constexpr std::array<ScanRule, kRuleCount> kRules{{
     {10, "HostChar", HOST, R"(ANY)"},
 
     // SQL: the text being formatted.
-    {11, "Comment", SQL, kComment},
+    {11, "Comment", SQL, kSqlComment},
     {12, "SubquerySelect", SQL, R"('(' WS* 'SELECT')"},
     {13, "Select", SQL, R"('SELECT')"},
     {14, "StatementHead", SQL,

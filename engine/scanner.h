@@ -34,7 +34,8 @@ class ScanInput {
 // lone CR stays.
 class FileScanInput final : public ScanInput {
  public:
-  FileScanInput(FILE* file, bool translateCrLf);
+  // Rewind goes back to startOffset (past a byte-order mark, say).
+  FileScanInput(FILE* file, bool translateCrLf, long startOffset = 0);
   size_t Read(char* dst, size_t max) override;
   bool Failed() const override;
   void Rewind() override;
@@ -42,6 +43,7 @@ class FileScanInput final : public ScanInput {
  private:
   FILE* file_;
   bool translateCrLf_;
+  long startOffset_;
 };
 
 namespace scan {

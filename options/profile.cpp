@@ -4,17 +4,13 @@
 #define SI_CONVERT_ICU
 #include <SimpleIni.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <optional>
 #include <vector>
 
+#include "fileio/write_whole.h"
 #include "options/option_table.h"
 
 namespace vorn {
@@ -81,35 +77,12 @@ bool Profile::Save() const {
     current.SetValue(w.section.c_str(), w.key.c_str(), w.value.c_str());
   std::string text;
   if (current.Save(text) < 0) return false;
-  namespace fs = std::filesystem;
-  std::error_code ec;
   // A profile that is a symbolic link (a dotfiles checkout, say) stays one:
   // the file it names is replaced, keeping its permissions.
-  fs::path target = fs::canonical(path_, ec);
-  if (ec) target = path_;
-  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  std::string temp = target.string() + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  bool ok = true;
-  struct stat existing;
-  if (::stat(target.c_str(), &existing) == 0) ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
-  for (size_t done = 0; ok && done < text.size();) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-    } else {
-      done += static_cast<size_t>(n);
-    }
-  }
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    std::remove(temp.c_str());
-    return false;
-  }
+  const std::filesystem::path target = fileio::ResolveTarget(path_);
+  std::error_code ec;
+  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+  if (!fileio::WriteWhole(target, text, nullptr)) return false;
   // From now on this profile reads what the file holds.
   impl_->ini.Reset();
   impl_->ini.LoadData(text);

@@ -7,24 +7,34 @@
 namespace vorn::platform {
 
 namespace {
-MessageRecorder& Recorder() {
-  static MessageRecorder recorder;
+IconMessageRecorder& Recorder() {
+  static IconMessageRecorder recorder;
   return recorder;
 }
 }  // namespace
 
-void MessageBox(const std::string& text) {
+void MessageBox(const std::string& text, MessageIcon icon) {
   if (Recorder()) {
-    Recorder()(text);
+    Recorder()(text, icon);
     return;
   }
-  QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kMessageBoxCaption),
+  QMessageBox box(icon == MessageIcon::kExclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
+                  QString::fromLatin1(kMessageBoxCaption),
                   QString::fromLatin1(text.data(), qsizetype(text.size())), QMessageBox::Ok,
                   QApplication::activeWindow());
   box.exec();
 }
 
 MessageRecorder SetMessageRecorder(MessageRecorder recorder) {
+  IconMessageRecorder wrapped;
+  if (recorder)
+    wrapped = [r = std::move(recorder)](const std::string& text, MessageIcon) { r(text); };
+  IconMessageRecorder previous = std::exchange(Recorder(), std::move(wrapped));
+  if (!previous) return {};
+  return [p = std::move(previous)](const std::string& text) { p(text, MessageIcon::kNone); };
+}
+
+IconMessageRecorder SetMessageRecorder(IconMessageRecorder recorder) {
   return std::exchange(Recorder(), std::move(recorder));
 }
 

@@ -2,6 +2,7 @@
 // Tests replace the box by a recorder.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -9,12 +10,19 @@ namespace vorn::platform {
 
 inline constexpr const char* kMessageBoxCaption = "Vorn Windows Application";
 
-// Shows text in a modal box with one OK button.
-void MessageBox(const std::string& text);
+enum class MessageIcon { kNone, kExclamation };
+
+// Shows text in a modal box with one OK button, over the active window.
+void MessageBox(const std::string& text, MessageIcon icon = MessageIcon::kNone);
 
 // Replaces the box: every later MessageBox calls the recorder instead.
 // Returns the previous one; an empty function restores the real box.
 using MessageRecorder = std::function<void(const std::string& text)>;
 MessageRecorder SetMessageRecorder(MessageRecorder recorder);
+// The same with the icon.
+using IconMessageRecorder = std::function<void(const std::string& text, MessageIcon icon)>;
+IconMessageRecorder SetMessageRecorder(IconMessageRecorder recorder);
+// Restores the real box.
+inline void SetMessageRecorder(std::nullptr_t) { SetMessageRecorder(IconMessageRecorder()); }
 
 }  // namespace vorn::platform

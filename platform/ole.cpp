@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "options/profile.h"
-
 namespace vorn::platform {
 
 CommandLineInfo ParseCommandLine(const QStringList& args) {
@@ -40,16 +38,12 @@ QString RegistrationRecordPath() {
   return data + QStringLiteral("/vorn/server.ini");
 }
 
-bool OleTemplateServer::UpdateRegistry(const QString& typeName) {
-  if (!connected()) return false;
-  Profile record(RegistrationRecordPath().toStdString());
-  std::string section = progId_.toStdString();
-  record.WriteString(section.c_str(), "CLSID", classId_.toStdString());
-  record.WriteString(section.c_str(), "TypeName", typeName.toStdString());
-  record.WriteString(section.c_str(), "Server",
-                     QCoreApplication::applicationFilePath().toStdString());
-  record.WriteString(section.c_str(), "Type", "InPlaceServer");
-  return record.Save();
+QList<std::pair<QString, QString>> OleTemplateServer::RegistryEntries(
+    const QString& typeName) const {
+  return {{QStringLiteral("CLSID"), classId_},
+          {QStringLiteral("TypeName"), typeName},
+          {QStringLiteral("Server"), QCoreApplication::applicationFilePath()},
+          {QStringLiteral("Type"), QStringLiteral("InPlaceServer")}};
 }
 
 }  // namespace vorn::platform

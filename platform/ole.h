@@ -5,8 +5,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace vorn::platform {
 
@@ -26,14 +28,16 @@ class OleTemplateServer {
   void ConnectTemplate(const QString& classId, const QString& progId, bool multiInstance);
   // Makes the factory reachable; here it only records that it was registered.
   bool RegisterAll();
-  // Writes the registration record: class id, programmatic id, type name and
-  // the executable's path. Returns false when the record could not be written.
-  bool UpdateRegistry(const QString& typeName);
+  // The registration record, under the programmatic id: class id, type
+  // name, the executable's path and the kind of server, in that order. The
+  // application writes it (at RegistrationRecordPath()).
+  QList<std::pair<QString, QString>> RegistryEntries(const QString& typeName) const;
 
   bool connected() const { return !classId_.isEmpty(); }
   bool registered() const { return registered_; }
   bool multiInstance() const { return multiInstance_; }
   const QString& classId() const { return classId_; }
+  const QString& progId() const { return progId_; }
 
  private:
   QString classId_, progId_;
@@ -54,7 +58,7 @@ class OleContainerSite {
   virtual QString ContainerName() const = 0;
 };
 
-// Where UpdateRegistry writes: $VORN_REGISTRY, else
+// Where the registration record goes: $VORN_REGISTRY, else
 // $XDG_DATA_HOME (default ~/.local/share)/vorn/server.ini.
 QString RegistrationRecordPath();
 

@@ -123,19 +123,16 @@ QToolBar* BuildToolbar(const Toolbar& table, QWidget* parent, const CommandSink&
 QWidget* BuildDialogBar(const DialogTemplate& dialog, QWidget* parent, const CommandSink& sink) {
   auto* bar = new QWidget(parent);
   bar->setObjectName(QString::number(dialog.number));
-  QFont font(Text(dialog.fontName), dialog.pointSize);
-  bar->setFont(font);
-  // Dialog units: a quarter of the average character width, an eighth of the height.
-  QFontMetrics metrics(font);
-  auto dx = [&](int units) { return units * metrics.averageCharWidth() / 4; };
-  auto dy = [&](int units) { return units * metrics.height() / 8; };
-  bar->setFixedWidth(dx(dialog.width) + 1);  // the border on its left
-  bar->setMinimumHeight(dy(dialog.height) / 2);
-  for (const DialogControl& control : dialog.controls) {
+  bar->setFont(platform::DialogFont(dialog));
+  platform::DialogUnits units = platform::DialogUnitsOf(bar->font());
+  bar->setFixedWidth(units.X(dialog.cx) + 1);  // the border on its left
+  bar->setMinimumHeight(units.Y(dialog.cy) / 2);
+  for (const platform::TemplateControl& control : dialog.controls) {
     auto* button = new QPushButton(Text(control.text), bar);
     button->setObjectName(QString::number(control.id));
+    button->setAccessibleName(Text(control.text));
     button->setProperty(kCommandProperty, control.id);
-    button->setGeometry(dx(control.x) + 1, dy(control.y), dx(control.width), dy(control.height));
+    button->setGeometry(units.Rect(control.x, control.y, control.cx, control.cy).translated(1, 0));
     button->setFocusPolicy(Qt::NoFocus);
     int id = control.id;
     QObject::connect(button, &QPushButton::clicked, bar, [sink, id] { sink(id); });

@@ -193,13 +193,22 @@ constexpr ToolbarButton kInPlaceButtons[] = {
 };
 constexpr Toolbar kInPlaceToolbar{IDR_DOCTYPE_SRVR_IP, 16, 15, 5, kInPlaceButtons};
 
-// ---- Dialog bar 110.
-constexpr DialogControl kCommandBarControls[] = {
-    {IDC_OPTION, "Option", 2, 18, 27, 19},
-    {IDC_BATCH, "Batch", 1, 41, 27, 19},
+// ---- The editor's context menu, built afresh on every right-button press.
+using enum ContextCondition;
+constexpr ContextMenuItem kEditorContextMenu[] = {
+    {kCanUndo, "Undo", ID_EDIT_UNDO},
+    {kCanUndo, nullptr, 0},
+    {kSelection, "Cut", ID_EDIT_CUT},
+    {kSelection, "Clear", ID_EDIT_CLEAR},
+    {kSelection, "Copy", ID_EDIT_COPY},
+    {kClipboardText, "Paste", ID_EDIT_PASTE},
+    {kAlways, "Select All", ID_EDIT_SELECT_ALL},
+    {kAlways, nullptr, 0},
+    {kSelection, "Beautify Selection", ID_BEAUTIFY},
+    {kNoSelection, "Beautify All", ID_BEAUTIFY},
+    {kClipboardText, "Paste Beautified", ID_PASTE_BEAUTIFIED},
+    {kAlways, "Beautify N Copy", ID_BEAUTIFY_N_COPY},
 };
-constexpr DialogTemplate kCommandBar{IDD_COMMAND_BAR, 32, 248, "Times New Roman", 8,
-                                     kCommandBarControls};
 
 // ---- String table.
 constexpr StringEntry kStrings[] = {
@@ -236,7 +245,8 @@ const AcceleratorTable& GetAccelerators(int number) {
 
 const Toolbar& MainToolbar() { return kMainToolbar; }
 const Toolbar& InPlaceToolbar() { return kInPlaceToolbar; }
-const DialogTemplate& CommandBar() { return kCommandBar; }
+const DialogTemplate& CommandBar() { return GetDialogTemplate(IDD_COMMAND_BAR); }
+std::span<const ContextMenuItem> EditorContextMenu() { return kEditorContextMenu; }
 std::span<const StringEntry> StringTable() { return kStrings; }
 
 std::string_view LoadString(int number) {

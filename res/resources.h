@@ -1,11 +1,12 @@
-// The resources as data: menus, accelerator tables, toolbars, the dialog bar
-// and the string table. res_qt.h turns them into Qt objects; nothing else
+// The resources as data: menus, accelerator tables, toolbars and the string
+// table (the dialog templates are in dialog_templates.h). res_qt.h turns them into Qt objects; nothing else
 // spells a menu text or a key.
 #pragma once
 
 #include <span>
 #include <string_view>
 
+#include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 
 namespace vorn::res {
@@ -53,18 +54,13 @@ struct Toolbar {
   std::span<const ToolbarButton> buttons;  // buttons take the images in order
 };
 
-struct DialogControl {
-  int id;
+// One item of the editor's context menu, shown only while its condition
+// holds; a separator has no text and command 0.
+enum class ContextCondition { kAlways, kCanUndo, kSelection, kNoSelection, kClipboardText };
+struct ContextMenuItem {
+  ContextCondition when;
   const char* text;
-  int x, y, width, height;  // dialog units
-};
-
-struct DialogTemplate {
-  int number;
-  int width, height;  // dialog units
-  const char* fontName;
-  int pointSize;
-  std::span<const DialogControl> controls;
+  int command;
 };
 
 struct StringEntry {
@@ -77,6 +73,7 @@ const AcceleratorTable& GetAccelerators(int number);  // 2, 4, 5
 const Toolbar& MainToolbar();                // bitmap 2
 const Toolbar& InPlaceToolbar();             // bitmap 4
 const DialogTemplate& CommandBar();          // template 110
+std::span<const ContextMenuItem> EditorContextMenu();
 std::span<const StringEntry> StringTable();
 
 // The string with this number, or an empty text.

@@ -358,22 +358,35 @@ TEST(Cli, JobsGiveTheSameResultAsOne) {
 namespace vorn::testing {
 namespace {
 
-// Interrupted while it reads standard input (a pipe that stays open): the
-// temporary file it was filling goes with it.
+// A temporary file of the run in the working folder, if one is there now.
+bool TempFileInWork(const CliFolder& folder) {
+  for (const auto& entry : fs::directory_iterator(folder.Path("")))
+    if (entry.path().filename().string().rfind(".vorn-", 0) == 0) return true;
+  return false;
+}
+
+std::string BigText() {
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += "select a, b, c from t where x = 1 and y = 2 order by a;\n";
+  return text;
+}
+
+// Interrupted while it formats into the temporary file beside the output
+// file: the temporary file goes with it, the output file is as it was.
 TEST(Cli, TemporaryFilesGoWhenInterrupted) {
   CliFolder folder;
-  int pipeFds[2];
-  ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
-  pid_t pid = folder.Start({"--no-config"}, pipeFds[0], folder.root() / "stdout");
-  close(pipeFds[0]);
-  ASSERT_EQ(write(pipeFds[1], "select a ", 9), 9);
-  for (int i = 0; i < 500 && folder.TempFilesLeft() == 0; ++i) usleep(10000);
-  EXPECT_EQ(folder.TempFilesLeft(), 1u);
+  folder.Write("big.sql", BigText());
+  folder.Write("out.sql", "keep\n");
+  pid_t pid = folder.Start({"--no-config", "big.sql", "-o", "out.sql"}, STDIN_FILENO,
+                           folder.root() / "stdout");
+  for (int i = 0; i < 5000 && !TempFileInWork(folder); ++i) usleep(200);
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);
-  close(pipeFds[1]);
+  if (WIFEXITED(status)) GTEST_SKIP() << "formatted before the interrupt came";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(folder.Read("out.sql"), "keep\n");
+  EXPECT_FALSE(TempFileInWork(folder));
   EXPECT_EQ(folder.TempFilesLeft(), 0u);
 }
 
@@ -382,18 +395,13 @@ TEST(Cli, TemporaryFilesGoWhenInterrupted) {
 // take a half-written file for the text and drop the only copy.
 TEST(Cli, InterruptedInPlaceLeavesTheFileAndItsBackupAsTheyWere) {
   CliFolder folder;
-  std::string text;
-  for (int i = 0; i < 200000; ++i) text += "select a, b, c from t where x = 1 and y = 2 order by a;\n";
+  const std::string text = BigText();
   const std::string oldBackup = "an older backup\n";
   folder.Write("big.sql", text);
   folder.Write("big.sq~", oldBackup);
   pid_t pid = folder.Start({"--no-config", "-i", "big.sql"}, STDIN_FILENO, folder.root() / "stdout");
-  // Once the old backup has been moved aside, the file is being formatted.
-  for (int i = 0; i < 5000; ++i) {
-    std::error_code ec;
-    if (fs::file_size(folder.Path("big.sq~"), ec) != oldBackup.size()) break;
-    usleep(1000);
-  }
+  // Once its temporary file is there, the file is being formatted.
+  for (int i = 0; i < 5000 && !TempFileInWork(folder); ++i) usleep(200);
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);

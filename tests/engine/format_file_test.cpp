@@ -160,6 +160,28 @@ TEST(FormatFileTest, CrLfInputComesBackCrLf) {
   EXPECT_TRUE(SameText("int x;\nEXEC SQL \nCOMMIT    ; \n\r\n/* \r */\n", lf.output));
 }
 
+// A leading byte-order mark is copied first and is no text: the rest formats
+// exactly as without it, in every mode and line-end convention.
+TEST(FormatFileTest, ByteOrderMarkIsCopiedAndNotScanned) {
+  const std::string bom = "\xEF\xBB\xBF";
+  for (const char* input : {"select a from t;", "select a\r\nfrom t;\r\n",
+                            "int x;\nEXEC SQL select a from t;\n", "( select a from t"}) {
+    SCOPED_TRACE(input);
+    const FormatRun plain = Format(input);
+    const FormatRun marked = Format(bom + input);
+    EXPECT_EQ(marked.result, plain.result);
+    EXPECT_TRUE(SameText(bom + plain.output, marked.output));
+    EXPECT_EQ(marked.status, plain.status);
+  }
+  // Without SQL the output stays empty; a mark later in the text is text.
+  const FormatRun none = Format(bom + "hello");
+  EXPECT_EQ(none.result, kNoSqlFound);
+  EXPECT_EQ(none.output, "");
+  const FormatRun later = Format("select a" + bom + " from t;");
+  EXPECT_TRUE(SameText(testing::Lines({"SELECT    a\xEF\xBB\xBF ", "FROM      t; ", " "}),
+                       later.output));
+}
+
 TEST(FormatFileTest, CallerNamesTheLineEnds) {
   lineEnds = LineEnds::kCrLf;
   const FormatRun crlf = Format("select a from t;");

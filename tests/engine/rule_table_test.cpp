@@ -51,6 +51,24 @@ TEST(RuleTableTest, EveryConditionMatchesEverySingleByte) {
   }
 }
 
+TEST(RuleTableTest, BuildTimeTablesAreWhatTheCompilerMakesOfTheRuleTable) {
+  // The engine runs on the tables that the build generated; a rule table or
+  // compiler that changed without them being generated again shows here.
+  const Automaton& built = ScannerAutomaton();
+  const Automaton now = CompileRules(ScanRules(), PatternMacros());
+  EXPECT_EQ(built.classCount, now.classCount);
+  EXPECT_EQ(built.rowShift, now.rowShift);
+  EXPECT_EQ(built.stateCount, now.stateCount);
+  EXPECT_EQ(built.firstStopState, now.firstStopState);
+  EXPECT_EQ(built.jamState, now.jamState);
+  EXPECT_EQ(built.nulClass, now.nulClass);
+  EXPECT_EQ(built.byteClass, now.byteClass);
+  EXPECT_EQ(built.startState, now.startState);
+  EXPECT_EQ(built.next, now.next);
+  EXPECT_EQ(built.acceptBegin, now.acceptBegin);
+  EXPECT_EQ(built.acceptList, now.acceptList);
+}
+
 TEST(RuleTableTest, CompilerFoldsLettersAndPrefersLowerNumbers) {
   const ScanRule rules[] = {
       {1, "Word", 0, "'ab' | [x-z]+"},
