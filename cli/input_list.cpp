@@ -5,8 +5,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <system_error>
+
+#include "cli/tree_walk.h"
 
 namespace vorn::cli {
 
@@ -16,8 +19,8 @@ namespace {
 
 class Collector {
  public:
-  Collector(const CommandLine& line, std::vector<std::string>& errors)
-      : line_(line), errors_(errors) {}
+  Collector(const CommandLine& line, std::vector<std::string>& errors, std::vector<std::string>& skipped)
+      : line_(line), errors_(errors), skipped_(skipped) {}
 
   void Add(const std::string& path) {
     if (path == "-") {
@@ -45,31 +48,25 @@ class Collector {
     inputs_.push_back({path, false});
   }
 
-  // Sorted by name, so that every run takes the files in the same order;
-  // links to directories are not followed.
-  void Walk(const fs::path& dir) {
-    std::error_code ec;
-    std::vector<fs::directory_entry> entries;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-      entries.push_back(*it);
-    if (ec) {
-      errors_.push_back(dir.string() + ": cannot list the folder: " + ec.message());
-      return;
+  void Walk(const std::string& dir) {
+    if (!walker_) {
+      std::vector<std::string> roots;
+      std::error_code ec;
+      for (const std::string& arg : line_.inputs)
+        if (fs::is_directory(arg, ec)) roots.push_back(arg);
+      walker_ = std::make_unique<TreeWalker>(roots);
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
-    for (const fs::directory_entry& e : entries) {
-      std::error_code sec;
-      if (e.is_symlink(sec) ? false : e.is_directory(sec)) {
-        Walk(e.path());
-      } else if (e.is_regular_file(sec) && HasExtension(e.path().filename().string(), line_.extensions)) {
-        AddFile(e.path().string());
-      }
-    }
+    TreeWalker::Found found;
+    walker_->Walk(dir, line_.extensions, found);
+    for (const std::string& f : found.files) AddFile(f);
+    for (std::string& s : found.skipped) skipped_.push_back(std::move(s));
+    for (std::string& e : found.errors) errors_.push_back(std::move(e));
   }
 
   const CommandLine& line_;
   std::vector<std::string>& errors_;
+  std::vector<std::string>& skipped_;
+  std::unique_ptr<TreeWalker> walker_;
   std::vector<Input> inputs_;
   std::set<std::string> seen_;
   bool stdinSeen_ = false;
@@ -88,8 +85,9 @@ bool HasExtension(const std::string& name, const std::vector<std::string>& exten
   return false;
 }
 
-std::vector<Input> CollectInputs(const CommandLine& line, std::vector<std::string>& errors) {
-  Collector collector(line, errors);
+std::vector<Input> CollectInputs(const CommandLine& line, std::vector<std::string>& errors,
+                                 std::vector<std::string>& skipped) {
+  Collector collector(line, errors, skipped);
   for (const std::string& arg : line.inputs) collector.Add(arg);
   for (const std::string& list : line.jobLists) {
     std::error_code ec;

@@ -292,8 +292,10 @@ int RunVornFormat(int argc, char** argv) {
   if (auto status = ParseCommandLine(argc, argv, line)) return *status;
   if (line.dumpTokensPath) return DumpTokensOf(*line.dumpTokensPath);
 
-  std::vector<std::string> problems;
-  std::vector<Input> inputs = CollectInputs(line, problems);
+  std::vector<std::string> problems, skipped;
+  std::vector<Input> inputs = CollectInputs(line, problems, skipped);
+  if (line.verbose)
+    for (const std::string& s : skipped) std::fprintf(stderr, "%s\n", s.c_str());
   int status = kStatusDone;
   for (const std::string& p : problems) {
     std::fprintf(stderr, "%s\n", p.c_str());

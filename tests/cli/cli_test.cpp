@@ -414,3 +414,63 @@ TEST(Cli, InterruptedInPlaceLeavesTheFileAndItsBackupAsTheyWere) {
 
 }  // namespace
 }  // namespace vorn::testing
+
+namespace vorn::testing {
+namespace {
+
+// -r in a git work tree: hidden folders, .gitignore and .vornignore (each in
+// the folder it stands in, with negation), links out of the tree; each skip
+// shown with --verbose. A work tree is a folder with a .git holding HEAD,
+// objects/ and refs/.
+TEST(Cli, RecursiveSkipsHiddenIgnoredAndLinksOutOfTheTree) {
+  CliFolder folder;
+  const std::string q = "select a from t;\n";
+  folder.Write("repo/.git/HEAD", "ref: refs/heads/main\n");
+  fs::create_directories(folder.Path("repo/.git/objects"));
+  fs::create_directories(folder.Path("repo/.git/refs/heads"));
+  folder.Write("repo/.gitignore", "node_modules/\n/build\n");
+  folder.Write("repo/src/.vornignore", "# generated\ngen*.sql\n!gen_keep.sql\nold/\n");
+  for (const char* name : {"repo/a.sql", "repo/.hidden/h.sql", "repo/node_modules/m/x.sql",
+                           "repo/build/b.sql", "repo/src/build/kept.sql", "repo/src/gen1.sql",
+                           "repo/src/gen_keep.sql", "repo/src/sub/gen2.sql", "repo/src/old/o.sql",
+                           "repo/gen3.sql", "outside/o.sql"})
+    folder.Write(name, q);
+  fs::create_symlink("../../outside/o.sql", folder.Path("repo/src/out.sql"));
+  fs::create_symlink("../a.sql", folder.Path("repo/src/in.sql"));
+  fs::create_directory_symlink("../../outside", folder.Path("repo/src/outdir"));
+
+  CliRun run = folder.Run({"--no-config", "-i", "--no-backup", "--verbose", "-r", "repo"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  // Formatted: the plain files, the negated one, a build folder that the
+  // anchored /build does not name, a link inside the tree (once).
+  for (const char* name : {"repo/a.sql", "repo/src/gen_keep.sql", "repo/src/build/kept.sql", "repo/gen3.sql"})
+    EXPECT_NE(folder.Read(name), q) << name;
+  for (const char* name : {"repo/.hidden/h.sql", "repo/node_modules/m/x.sql", "repo/build/b.sql",
+                           "repo/src/gen1.sql", "repo/src/sub/gen2.sql", "repo/src/old/o.sql", "outside/o.sql"})
+    EXPECT_EQ(folder.Read(name), q) << name;
+  const std::string outside = fs::canonical(folder.Path("outside/o.sql")).string();
+  for (const std::string& line :
+       {std::string("repo/.git: skipped: a hidden folder\n"), std::string("repo/.hidden: skipped: a hidden folder\n"),
+        std::string("repo/build: skipped: ignored by .gitignore\n"),
+        std::string("repo/node_modules: skipped: ignored by .gitignore\n"),
+        std::string("repo/src/gen1.sql: skipped: ignored by .vornignore\n"),
+        std::string("repo/src/old: skipped: ignored by .vornignore\n"),
+        std::string("repo/src/out.sql: skipped: a link out of the tree (to " + outside + ")\n"),
+        std::string("repo/src/outdir: skipped: a link to a folder\n"),
+        std::string("repo/src/sub/gen2.sql: skipped: ignored by .vornignore\n")})
+    EXPECT_NE(run.err.find(line), std::string::npos) << line << "in\n" << run.err;
+
+  // Outside a work tree .gitignore means nothing; without --verbose no skip is shown.
+  fs::remove_all(folder.Path("repo/.git"));
+  run = folder.Run({"--no-config", "--check", "-r", "repo"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("repo/build/b.sql\n"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("skipped"), std::string::npos) << run.err;
+  // A folder given is walked even when an ignore file names it.
+  run = folder.Run({"--no-config", "--check", "-r", "repo/src/old"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("repo/src/old/o.sql\n"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace vorn::testing
