@@ -426,11 +426,17 @@ Automaton CompileRules(std::span<const ScanRule> rules,
     return true;
   };
 
-  // Final numbers: the states that can go on first, in the order they are
-  // reached from the start states, then the states that stop a match.
+  // Final numbers, each group in the order the states are reached from the
+  // start states: the states that can go on and accept nothing, those that
+  // can go on and accept, then the states that stop a match. The matching
+  // loop tells the three apart by comparing a row offset with two bounds.
+  auto accepts = [&](int b) { return !raw.accepts[representative[b]].empty(); };
+  auto group = [&](int b) { return stops(b) ? 2 : accepts(b) ? 1 : 0; };
   std::vector<int> order;
   std::vector<char> placed(blockCount, 0);
-  for (int pass = 0; pass < 2; ++pass) {
+  std::array<int, 3> groupStart{};
+  for (int pass = 0; pass < 3; ++pass) {
+    groupStart[pass] = static_cast<int>(order.size());
     std::vector<int> queue;
     for (int c = 0; c < kStartConditionCount; ++c) queue.push_back(block[raw.start[c]]);
     std::vector<char> visited(blockCount, 0);
@@ -438,7 +444,7 @@ Automaton CompileRules(std::span<const ScanRule> rules,
       int b = queue[i];
       if (visited[b]) continue;
       visited[b] = 1;
-      if (!placed[b] && stops(b) == (pass == 1)) {
+      if (!placed[b] && group(b) == pass) {
         placed[b] = 1;
         order.push_back(b);
       }
@@ -448,14 +454,17 @@ Automaton CompileRules(std::span<const ScanRule> rules,
     }
   }
   std::vector<int> number(blockCount, -1);
-  int firstStop = 0;
-  for (size_t i = 0; i < order.size(); ++i) {
-    number[order[i]] = static_cast<int>(i);
-    if (!stops(order[i])) firstStop = static_cast<int>(i) + 1;
-  }
+  for (size_t i = 0; i < order.size(); ++i) number[order[i]] = static_cast<int>(i);
   if (number[jamBlock] < 0) {  // no state leads to the jam state
     number[jamBlock] = static_cast<int>(order.size());
     order.push_back(jamBlock);
+  }
+  // A stop state other than the jam state accepts: one that accepted
+  // nothing would have been merged with the jam state.
+  for (int b : order) {
+    if (stops(b) && b != jamBlock && !accepts(b)) {
+      throw PatternError("internal: a stop state that accepts nothing");
+    }
   }
 
   Automaton a;
@@ -465,7 +474,8 @@ Automaton CompileRules(std::span<const ScanRule> rules,
   if ((a.stateCount << a.rowShift) >= kEndOfBufferTarget) {
     throw PatternError("automaton too large for 16-bit row offsets");
   }
-  a.firstStopState = firstStop;
+  a.firstAcceptState = groupStart[1];
+  a.firstStopState = groupStart[2];
   a.jamState = static_cast<uint16_t>(number[jamBlock]);
   for (int b = 0; b < 256; ++b) a.byteClass[b] = static_cast<uint8_t>(cls[b]);
   a.nulClass = a.byteClass[0];

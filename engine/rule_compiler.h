@@ -31,8 +31,11 @@ struct Automaton {
   int classCount = 0;  // the end-of-buffer class included
   int rowShift = 0;    // 2^rowShift >= classCount entries per row
   int stateCount = 0;
-  // States numbered firstStopState and above have no transition that leads
-  // anywhere (the jam state among them): a match stops once it reaches one.
+  // States below firstAcceptState can go on and accept nothing; those from
+  // firstAcceptState to firstStopState can go on and accept. States numbered
+  // firstStopState and above have no transition that leads anywhere: a match
+  // stops once it reaches one. All of them accept but the jam state.
+  int firstAcceptState = 0;
   int firstStopState = 0;
   uint16_t jamState = 0;   // accepts nothing, leads nowhere
   uint8_t nulClass = 0;    // class of a NUL byte read from the input

@@ -43,6 +43,7 @@ std::string Source(const vorn::Automaton& a) {
       << "  a.classCount = " << a.classCount << ";\n"
       << "  a.rowShift = " << a.rowShift << ";\n"
       << "  a.stateCount = " << a.stateCount << ";\n"
+      << "  a.firstAcceptState = " << a.firstAcceptState << ";\n"
       << "  a.firstStopState = " << a.firstStopState << ";\n"
       << "  a.jamState = " << a.jamState << ";\n"
       << "  a.nulClass = " << static_cast<unsigned>(a.nulClass) << ";\n"

@@ -59,6 +59,7 @@ TEST(RuleTableTest, BuildTimeTablesAreWhatTheCompilerMakesOfTheRuleTable) {
   EXPECT_EQ(built.classCount, now.classCount);
   EXPECT_EQ(built.rowShift, now.rowShift);
   EXPECT_EQ(built.stateCount, now.stateCount);
+  EXPECT_EQ(built.firstAcceptState, now.firstAcceptState);
   EXPECT_EQ(built.firstStopState, now.firstStopState);
   EXPECT_EQ(built.jamState, now.jamState);
   EXPECT_EQ(built.nulClass, now.nulClass);
@@ -67,6 +68,19 @@ TEST(RuleTableTest, BuildTimeTablesAreWhatTheCompilerMakesOfTheRuleTable) {
   EXPECT_EQ(built.next, now.next);
   EXPECT_EQ(built.acceptBegin, now.acceptBegin);
   EXPECT_EQ(built.acceptList, now.acceptList);
+}
+
+TEST(RuleTableTest, StateNumbersTellAcceptingAndStopStatesApart) {
+  // The matching loop knows a state accepts, or stops the match, by its
+  // number alone.
+  const Automaton& a = ScannerAutomaton();
+  for (int s = 0; s < a.stateCount; ++s) {
+    bool accepts = a.acceptBegin[s] < a.acceptBegin[s + 1];
+    bool stops = true;
+    for (int c = 1; c < a.classCount; ++c) stops = stops && a.Next(s, c) == a.jamState;
+    EXPECT_EQ(accepts, s >= a.firstAcceptState && s != a.jamState) << s;
+    EXPECT_EQ(stops, s >= a.firstStopState) << s;
+  }
 }
 
 TEST(RuleTableTest, CompilerFoldsLettersAndPrefersLowerNumbers) {
