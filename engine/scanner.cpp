@@ -145,8 +145,8 @@ constexpr uint8_t kSilentMark = 0x80;
 constexpr unsigned kMaxOneCharClasses = 64;
 
 struct OneCharTables {
-  uint64_t silentRules = 0;
-  uint64_t joinedRules = 0;
+  RuleSet silentRules = 0;
+  RuleSet joinedRules = 0;
   bool built = false;
   std::array<std::array<uint8_t, kMaxOneCharClasses * kMaxOneCharClasses>,
              kStartConditionCount> entries{};
@@ -156,10 +156,10 @@ struct OneCharTables {
 // The tables depend only on the automaton, which never changes, and on the
 // two rule sets: they are built at the first run with those sets and kept,
 // so a run of a short text does not pay for them again.
-const OneCharTables& OneCharTablesFor(const Automaton& dfa, uint64_t silentRules,
-                                      uint64_t joinedRules) {
+const OneCharTables& OneCharTablesFor(const Automaton& dfa, RuleSet silentRules,
+                                      RuleSet joinedRules) {
   static constinit const OneCharTables kNone;
-  const uint64_t shortRules = silentRules | joinedRules;
+  const RuleSet shortRules = silentRules | joinedRules;
   const unsigned classCount = 1u << dfa.rowShift;
   if (shortRules == 0 || classCount > kMaxOneCharClasses) return kNone;
   thread_local OneCharTables tables;
@@ -225,7 +225,7 @@ void RestartScanner(ScanInput* input) {
   scanInput = input;
 }
 
-int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
+int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
   const Automaton& dfa = ScannerAutomaton();
   ScannerState& s = scanner;
   if (!s.chars && !CreateBuffer(s)) {
@@ -291,8 +291,8 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
           ++end;
         }
         setUpToken(end);
-        int result = action(mark);
-        if (result != kContinue && result != kReject) return result;
+        int result = action(static_cast<Rule>(mark));
+        if (result != kContinue) return result;
         resume();
         continue;
       }
@@ -341,8 +341,8 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
     if (end == BufferEnd::kInputEnds) [[unlikely]] {
       tokenText = chars;
       tokenLength = 0;
-      int result = action(kEndOfInputAction + s.startCondition);
-      if (result != kContinue && result != kReject) return result;
+      int result = action(EndOfInput(s.startCondition));
+      if (result != kContinue) return result;
       resume();
       continue;
     }
@@ -363,28 +363,30 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
         state = *sp >> rowShift;
         cursor = acceptBegin[state];
       }
-      int rule = acceptList[cursor];
-      if ((silentRules >> rule) & 1) {
+      const Rule rule = static_cast<Rule>(acceptList[cursor]);
+      if (Contains(silentRules, rule)) {
         // No action to see the text: the next match starts right here, and
         // the buffer is left as it is (no NUL after the token).
         start = pos;
         break;
       }
-      setUpToken(pos);
-      int result = action(rule);
-      if (result == kReject && rule == kRuleAliasedItem) {
-        chars[pos] = s.heldChar;
+      // Rejection: an item whose first word is a keyword of the list is no
+      // aliased item. The next rule of this state is tried, then shorter
+      // prefixes; the action never sees the rejected text.
+      if (rule == Rule::kAliasedItem && IsRejectedAliasedItem(chars + start, pos - start)) {
         ++cursor;
         continue;
       }
-      if (result != kContinue && result != kReject) return result;
+      setUpToken(pos);
+      int result = action(rule);
+      if (result != kContinue) return result;
       resume();
       break;
     }
   }
 }
 
-int RunScanner(Action action) { return RunScanner(action, 0, 0); }
+int RunScanner(const Action& action) { return RunScanner(action, 0, 0); }
 
 }  // namespace scan
 
