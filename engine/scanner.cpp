@@ -38,6 +38,7 @@ struct ScannerState {
   char heldChar = '\0';  // the character under the NUL that ends the token
   bool inputEnded = false;  // the input ended while a partial match was held
   int startCondition = INITIAL;
+  StatusKind failure = StatusKind::kNoActionFound;  // why the last failed run ended
 };
 
 thread_local ScannerState scanner;
@@ -62,11 +63,11 @@ void Flush(ScannerState& s) {
   scan::tokenText = s.chars.get();
 }
 
-// The scan cannot go on: the run ends with result after the message, and the
-// buffer is flushed so that the next run starts clean.
-int Fail(ScannerState& s, int result, const char* message) {
+// The scan cannot go on: the run ends with result, and the buffer is flushed
+// so that the next run starts clean. RunScanner tells the action why.
+int Fail(ScannerState& s, int result, StatusKind why) {
   Flush(s);
-  ShowStatus(message);
+  s.failure = why;
   return result;
 }
 
@@ -80,9 +81,7 @@ BufferEnd Refill(ScannerState& s, int& start, int& pos, int& failure) {
   if (!s.inputEnded) {
     int room = kBufferCapacity - moved - 1;
     if (room <= 0) {
-      failure = Fail(s, kScannerOverflow,
-                     "input buffer overflow, can't enlarge buffer because "
-                     "scanner uses REJECT");
+      failure = Fail(s, kScannerOverflow, StatusKind::kBufferOverflow);
       return BufferEnd::kFailed;
     }
     if (input) {
@@ -90,7 +89,7 @@ BufferEnd Refill(ScannerState& s, int& start, int& pos, int& failure) {
       read = static_cast<int>(std::min(input->Read(chars + moved, max), max));
     }
     if (read == 0 && input && input->Failed()) {
-      failure = Fail(s, kScannerReadFailed, "input in flex scanner failed");
+      failure = Fail(s, kScannerReadFailed, StatusKind::kReadFailed);
       return BufferEnd::kFailed;
     }
   }
@@ -127,8 +126,7 @@ BufferEnd EndOfBuffer(ScannerState& s, const Automaton& dfa, int& start,
                                              : BufferEnd::kGoOn;
   }
   if (pos > s.heldCount + 1) {
-    failure = Fail(s, kScannerInternalError,
-                   "fatal flex scanner internal error--end of buffer missed");
+    failure = Fail(s, kScannerInternalError, StatusKind::kEndOfBufferMissed);
     return BufferEnd::kFailed;
   }
   return Refill(s, start, pos, failure);
@@ -229,7 +227,7 @@ int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
   const Automaton& dfa = ScannerAutomaton();
   ScannerState& s = scanner;
   if (!s.chars && !CreateBuffer(s)) {
-    ShowStatus("out of dynamic memory in yy_create_buffer()");
+    action.Failed(StatusKind::kOutOfMemory);
     return kScannerInternalError;
   }
   // The tables in locals, so that the loop keeps them in registers.
@@ -320,7 +318,10 @@ int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
         end = EndOfBuffer(s, dfa, start, pos, sp, r, failure);
         row = static_cast<unsigned>(r);
         if (end == BufferEnd::kGoOn) continue;
-        if (end == BufferEnd::kFailed) return failure;
+        if (end == BufferEnd::kFailed) {
+          action.Failed(s.failure);
+          return failure;
+        }
         break;
       }
       *++sp = static_cast<uint16_t>(to);
@@ -355,8 +356,8 @@ int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
     for (;;) {
       while (cursor >= acceptBegin[state + 1]) {
         if (sp == stack) [[unlikely]] {
-          return Fail(s, kScannerInternalError,
-                      "fatal flex scanner internal error--no action found");
+          action.Failed(StatusKind::kNoActionFound);
+          return Fail(s, kScannerInternalError, StatusKind::kNoActionFound);
         }
         --sp;
         --pos;

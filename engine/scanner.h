@@ -13,37 +13,41 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/engine.h"
 #include "engine/rules.h"
 
 namespace vorn {
 
-// Where the scanner reads its bytes from.
-class ScanInput {
+// What a run's scanner reads: the input as a text-mode stream of the platform
+// that the layout was designed on would deliver it. With translateCrLf, CR
+// LF is read as LF (a lone CR stays); the first skip bytes (a byte-order
+// mark) are passed over at the start and after every Rewind.
+class TextInput final : public ScanInput {
  public:
-  virtual ~ScanInput() = default;
-  // One block read of at most max bytes; 0 at the end of the input or on error.
-  virtual size_t Read(char* dst, size_t max) = 0;
-  // The input's error mark: set when a read failed.
-  virtual bool Failed() const = 0;
-  // Back to the first byte, end-of-file and error marks cleared.
-  virtual void Rewind() = 0;
+  TextInput(ScanInput& raw, bool translateCrLf, size_t skip = 0);
+  size_t Read(char* dst, size_t max) override;
+  bool Failed() const override;
+  void Rewind() override;
+
+ private:
+  void Skip();
+
+  ScanInput& raw_;
+  bool translateCrLf_;
+  size_t skip_;
+  int pending_ = -1;  // a byte read ahead after a CR that ends a block
 };
 
-// A ScanInput over a C stream. With translateCrLf, CR LF is read as LF (as a
-// text-mode stream of the platform that the layout was designed on does); a
-// lone CR stays.
-class FileScanInput final : public ScanInput {
+// Block reads from a C stream.
+class FileInput final : public ScanInput {
  public:
-  // Rewind goes back to startOffset (past a byte-order mark, say).
-  FileScanInput(FILE* file, bool translateCrLf, long startOffset = 0);
+  explicit FileInput(FILE* file) : file_(file) {}
   size_t Read(char* dst, size_t max) override;
   bool Failed() const override;
   void Rewind() override;
 
  private:
   FILE* file_;
-  bool translateCrLf_;
-  long startOffset_;
 };
 
 namespace scan {
@@ -69,11 +73,16 @@ void RestartScanner(ScanInput* input);
 
 // The action callback: called for every match with its rule, and at the end
 // of the input with EndOfInput(condition). A plain function and the context
-// it was given (one indirect call per match, nothing allocated).
+// it was given (one indirect call per match, nothing allocated). failed, when
+// set, hears why the scanner cannot go on, before RunScanner returns.
 struct Action {
   int (*function)(void* context, Rule rule);
   void* context = nullptr;
+  void (*failed)(void* context, StatusKind why) = nullptr;
   int operator()(Rule rule) const { return function(context, rule); }
+  void Failed(StatusKind why) const {
+    if (failed) failed(context, why);
+  }
 };
 
 // An Action that calls callable(rule); callable must outlive the run.
@@ -90,7 +99,7 @@ Action ActionOf(Callable& callable) {
 // scanner rejects it and goes on with the next rule of the same state, then
 // with shorter prefixes.
 // A match over the buffer's limit returns kScannerOverflow, a failed read
-// kScannerReadFailed (each after ShowStatus with its message); the buffer is
+// kScannerReadFailed (each after action.Failed with its kind); the buffer is
 // flushed so that the next run starts clean.
 int RunScanner(const Action& action);
 
@@ -107,7 +116,7 @@ int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules);
 // Runs the scanner in SQL straight over input (no classification, no layout)
 // and writes one line per accepted token to out: rule number, a tab, the text
 // with \\ \n \r \t escaped and other bytes outside 0x20-0x7E as \xHH.
-// Returns 0, or a scanner failure result.
+// Returns 0, or a scanner failure result after ShowStatus with its text.
 int DumpTokens(ScanInput& input, FILE* out);
 
 }  // namespace vorn
