@@ -132,8 +132,8 @@ constexpr uint8_t kSkipByte = 0xFF;
 constexpr unsigned kMaxOneCharClasses = 64;
 
 struct OneCharTables {
-  uint64_t silentRules = 0;
-  uint64_t joinedRules = 0;
+  RuleSet silentRules = 0;
+  RuleSet joinedRules = 0;
   bool built = false;
   std::array<std::array<uint8_t, 256>, kStartConditionCount> firstByte{};
   std::array<std::array<uint8_t, kMaxOneCharClasses * kMaxOneCharClasses>,
@@ -145,8 +145,8 @@ struct OneCharTables {
 // The tables depend only on the automaton, which never changes, and on the
 // two rule sets: they are built at the first run with those sets and kept,
 // so a run of a short text does not pay for them again.
-const OneCharTables& OneCharTablesFor(const Automaton& dfa, uint64_t silentRules,
-                                      uint64_t joinedRules) {
+const OneCharTables& OneCharTablesFor(const Automaton& dfa, RuleSet silentRules,
+                                      RuleSet joinedRules) {
   thread_local OneCharTables tables;
   if (tables.built && tables.silentRules == silentRules && tables.joinedRules == joinedRules) {
     return tables;
@@ -156,7 +156,7 @@ const OneCharTables& OneCharTablesFor(const Automaton& dfa, uint64_t silentRules
   tables.built = true;
   tables.anySkip.fill(false);
   tables.anyPair.fill(false);
-  const uint64_t shortRules = silentRules | joinedRules;
+  const RuleSet shortRules = silentRules | joinedRules;
   const unsigned classCount = 1u << dfa.rowShift;
   const bool withPairs = shortRules != 0 && classCount <= kMaxOneCharClasses;
   const unsigned firstStopRow = dfa.Row(dfa.firstStopState);
@@ -237,7 +237,7 @@ void RestartScanner(ScanInput* input) {
   scanInput = input;
 }
 
-int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
+int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
   const Automaton& dfa = ScannerAutomaton();
   ScannerState& s = scanner;
   if (!s.chars && !CreateBuffer(s)) {
@@ -306,8 +306,8 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
           ++end;
         }
         setUpToken(end);
-        int result = action(mark);
-        if (result != kContinue && result != kReject) return result;
+        int result = action(static_cast<Rule>(mark));
+        if (result != kContinue) return result;
         resume();
         continue;
       }
@@ -315,8 +315,8 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
     if (const uint8_t rule = oneChar.firstByte[condition][static_cast<unsigned char>(chars[start])];
         rule != 0 && rule != kSkipByte) {
       setUpToken(start + 1);
-      int result = action(rule);
-      if (result != kContinue && result != kReject) return result;
+      const int result = action(static_cast<Rule>(rule));
+      if (result != kContinue) return result;
       resume();
       continue;
     }
@@ -381,8 +381,8 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
     if (end == BufferEnd::kInputEnds) [[unlikely]] {
       tokenText = chars;
       tokenLength = 0;
-      int result = action(kEndOfInputAction + s.startCondition);
-      if (result != kContinue && result != kReject) return result;
+      int result = action(EndOfInput(s.startCondition));
+      if (result != kContinue) return result;
       resume();
       continue;
     }
@@ -390,32 +390,26 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
       return Fail(s, kScannerInternalError, "fatal flex scanner internal error--no action found");
     }
 
-    // The rule: the lowest of the state that ends the longest accepted prefix.
+    // The rule: the lowest of the state that ends the longest accepted
+    // prefix. Rejection: an item whose first word is a keyword of the list
+    // is no aliased item; the next rule of this state is tried, then shorter
+    // prefixes, over the states of the match found again. The action never
+    // sees the rejected text.
     pos = acceptEnd;
-    int rule = acceptList[acceptBegin[acceptRow >> rowShift]];
-    if ((silentRules >> rule) & 1) {
-      // No action to see the text: the next match starts right here, and
-      // the buffer is left as it is (no NUL after the token).
-      start = pos;
-      continue;
-    }
-    setUpToken(pos);
-    int result = action(rule);
-    if (result == kReject && rule == kRuleAliasedItem) [[unlikely]] {
-      // Rejected: the next rule of the same state, then shorter prefixes,
-      // from the states of the match found again.
-      chars[pos] = s.heldChar;
+    Rule rule = static_cast<Rule>(acceptList[acceptBegin[acceptRow >> rowShift]]);
+    if (rule == Rule::kAliasedItem && IsRejectedAliasedItem(chars + start, pos - start))
+        [[unlikely]] {
       uint16_t* sp = stack;
       unsigned r = row0;
       *sp = static_cast<uint16_t>(r);
       for (int i = start; i < pos; ++i) {
-        unsigned cls = classAt(i);
+        const unsigned cls = classAt(i);
         r = next[r + (cls == kEndOfBufferClass ? nulClass : cls)];
         *++sp = static_cast<uint16_t>(r);
       }
       int state = *sp >> rowShift;
       int cursor = acceptBegin[state];
-      for (;;) {
+      do {
         ++cursor;
         while (cursor >= acceptBegin[state + 1]) {
           if (sp == stack) [[unlikely]] {
@@ -427,30 +421,23 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
           state = *sp >> rowShift;
           cursor = acceptBegin[state];
         }
-        rule = acceptList[cursor];
-        if ((silentRules >> rule) & 1) {
-          start = pos;
-          result = kContinue;
-          break;
-        }
-        setUpToken(pos);
-        result = action(rule);
-        if (result == kReject && rule == kRuleAliasedItem) {
-          chars[pos] = s.heldChar;
-          continue;
-        }
-        if (result != kContinue && result != kReject) return result;
-        resume();
-        break;
-      }
+        rule = static_cast<Rule>(acceptList[cursor]);
+      } while (rule == Rule::kAliasedItem && IsRejectedAliasedItem(chars + start, pos - start));
+    }
+    if (Contains(silentRules, rule)) {
+      // No action to see the text: the next match starts right here, and
+      // the buffer is left as it is (no NUL after the token).
+      start = pos;
       continue;
     }
-    if (result != kContinue && result != kReject) return result;
+    setUpToken(pos);
+    const int result = action(rule);
+    if (result != kContinue) return result;
     resume();
   }
 }
 
-int RunScanner(Action action) { return RunScanner(action, 0, 0); }
+int RunScanner(const Action& action) { return RunScanner(action, 0, 0); }
 
 }  // namespace scan
 
