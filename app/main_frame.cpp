@@ -104,6 +104,12 @@ void CMainFrame::ActivateChild(QMdiSubWindow* child) {
   child->widget()->setFocus();
 }
 
+// The document windows go with the frame's children, after the frame's own
+// members: a window activated then must not reach OnChildrenChanged.
+CMainFrame::~CMainFrame() {
+  if (mdi_) mdi_->disconnect(this);
+}
+
 bool CMainFrame::LoadFrame(int resource) {
   if (OnCreate() != 0) return false;
   setWindowTitle(String(resource));
