@@ -66,7 +66,9 @@ CVornApp::CVornApp() {
       ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 3,
       [this](int command) {
         int index = command - ID_FILE_MRU_FILE1;
-        if (index < recentFiles_.size()) OpenDocumentFile(recentFiles_[index]);
+        // A file that cannot be opened leaves the list.
+        if (index < recentFiles_.size() && !OpenDocumentFile(recentFiles_[index]))
+          recentFiles_.removeAt(index);
       },
       [this](int command, platform::CmdState& s) {
         s.enabled = command - ID_FILE_MRU_FILE1 < recentFiles_.size();
