@@ -10,6 +10,7 @@
 #include <QPageSetupDialog>
 #include <QPalette>
 
+#include "app/about_dialog.h"
 #include "app/doc_template.h"
 #include "app/main_frame.h"
 #include "app/server_registration.h"
@@ -59,6 +60,7 @@ CVornApp::CVornApp() {
   commandMap().On(ID_FILE_NEW, [this] { OnFileNew(); });
   commandMap().On(ID_FILE_OPEN, [this] { OnFileOpen(); });
   commandMap().On(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+  commandMap().On(ID_APP_ABOUT, [] { OnAppAbout(); });
   commandMap().On(ID_APP_EXIT, [this] {
     if (mainFrame_) mainFrame_->close();
   });
@@ -118,6 +120,11 @@ bool CVornApp::InitInstance(const QStringList& args) {
   // 14. The formatting options, last.
   LoadFormatOptions();
   return true;
+}
+
+void CVornApp::OnAppAbout() {
+  CAboutDialog dialog;
+  dialog.DoModal();
 }
 
 CVornDoc* CVornApp::OnFileNew() {
