@@ -26,6 +26,7 @@
 #include "app/vorn_app.h"
 #include "app/vorn_doc.h"
 #include "app/vorn_view.h"
+#include "options/options_dialog.h"
 #include "options/profile.h"
 #include "platform/help.h"
 #include "platform/key_state.h"
@@ -84,9 +85,13 @@ CMainFrame::CMainFrame() {
   map.On(ID_WINDOW_ARRANGE, [this] { ArrangeIcons(); }, hasChildren);
 }
 
-// The options dialog and the batch dialog come with their own modules; until
-// then the commands are there and do nothing.
-void CMainFrame::OnFormatOptions() {}
+void CMainFrame::OnFormatOptions() {
+  COptionsDialog dialog;
+  dialog.DoModal();
+}
+
+// The batch dialog comes with its own module; until then the command is there
+// and does nothing.
 void CMainFrame::OnBatchJob() {}
 
 void CMainFrame::OnSaveOptions() { SaveFormatOptions(); }
