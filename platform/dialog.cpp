@@ -152,8 +152,8 @@ void Dialog::OnCancel() { reject(); }
 
 QWidget* Dialog::Owner() const {
   if (parentWidget()) return parentWidget()->window();
-  QWidget* active = QApplication::activeWindow();
-  return active && active != this ? active : nullptr;
+  QWidget* owner = OwnerWindow();
+  return owner && owner != this ? owner : nullptr;
 }
 
 void Dialog::CenterWindow() {

@@ -4,7 +4,7 @@
 // The first time it is shown OnInitDialog runs (by default it fills the
 // controls from the members through DoDataExchange), then the dialog takes
 // its place: centred over its owner, or at the template's position from the
-// owner's client area. Its owner is the parent, else the active window.
+// owner's client area. Its owner is the parent, else OwnerWindow().
 // OK (control 1) runs OnOK, Cancel (control 2), Escape and closing the window
 // reject the dialog.
 #pragma once

@@ -80,6 +80,7 @@ class OptionsTest : public QObject {
   void swatchesRememberTheChosenColour();
   void openedByBothMenusAndTheDialogBar();
   void aboutBoxFromEveryMenuBar();
+  void placedOverTheMainWindow();
   void withoutTheLogoPictureOneMessage_data();
   void withoutTheLogoPictureOneMessage();
 };
@@ -361,6 +362,28 @@ void OptionsTest::aboutBoxFromEveryMenuBar() {
   QCOMPARE(labels, QStringList{"Vorn Version 1.1"});
   QCOMPARE(logo, QSize(144, 96));  // the picture's size, not the template's
   QVERIFY(fx.messages.empty());
+}
+
+void OptionsTest::placedOverTheMainWindow() {
+  // Opened with no parent, both dialogs take the main window as their owner,
+  // also while no window is active: the options dialog centred over it, the
+  // about box at its template's position from its client area.
+  AppFixture fx;
+  CMainFrame* frame = fx.frame();
+  frame->setGeometry(20, 30, 500, 400);
+  QPoint centre, aboutAt;
+  QVERIFY(WithModal([&] { frame->RouteCommand(ID_FORMAT_OPTIONS); }, [&](QDialog* dialog) {
+    centre = dialog->frameGeometry().center();
+    dialog->reject();
+  }));
+  QVERIFY((centre - frame->frameGeometry().center()).manhattanLength() <= 4);  // rounding
+  platform::DialogUnits units;
+  QVERIFY(WithModal([&] { frame->RouteCommand(ID_APP_ABOUT); }, [&](QDialog* dialog) {
+    aboutAt = dialog->pos();
+    units = static_cast<platform::Dialog*>(dialog)->units();
+    dialog->reject();
+  }));
+  QCOMPARE(aboutAt, frame->mapToGlobal(QPoint(units.X(34), units.Y(22))));
 }
 
 void OptionsTest::withoutTheLogoPictureOneMessage_data() {
