@@ -26,6 +26,7 @@
 #include "app/vorn_app.h"
 #include "app/vorn_doc.h"
 #include "app/vorn_view.h"
+#include "batch/batch_dialog.h"
 #include "options/profile.h"
 #include "platform/help.h"
 #include "platform/key_state.h"
@@ -84,10 +85,14 @@ CMainFrame::CMainFrame() {
   map.On(ID_WINDOW_ARRANGE, [this] { ArrangeIcons(); }, hasChildren);
 }
 
-// The options dialog and the batch dialog come with their own modules; until
-// then the commands are there and do nothing.
+// The options dialog comes with its own module; until then the command is
+// there and does nothing.
 void CMainFrame::OnFormatOptions() {}
-void CMainFrame::OnBatchJob() {}
+
+void CMainFrame::OnBatchJob() {
+  CBatchDialog dialog;
+  dialog.DoModal();
+}
 
 void CMainFrame::OnSaveOptions() { SaveFormatOptions(); }
 

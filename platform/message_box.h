@@ -12,7 +12,8 @@ inline constexpr const char* kMessageBoxCaption = "Vorn Windows Application";
 
 enum class MessageIcon { kNone, kExclamation };
 
-// Shows text in a modal box with one OK button, over the active window.
+// Shows text (UTF-8, as file names and the editor's text come) in a modal box
+// with one OK button, over the active window.
 void MessageBox(const std::string& text, MessageIcon icon = MessageIcon::kNone);
 
 // Replaces the box: every later MessageBox calls the recorder instead.
