@@ -18,10 +18,13 @@ void MessageBox(const std::string& text, MessageIcon icon) {
     Recorder()(text, icon);
     return;
   }
+  // Over the active window; when none is active yet (a window that just
+  // closed gave no successor its activation), over the modal dialog on top.
+  QWidget* owner = QApplication::activeWindow();
+  if (!owner) owner = QApplication::activeModalWidget();
   QMessageBox box(icon == MessageIcon::kExclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
                   QString::fromLatin1(kMessageBoxCaption),
-                  QString::fromUtf8(text.data(), qsizetype(text.size())), QMessageBox::Ok,
-                  QApplication::activeWindow());
+                  QString::fromUtf8(text.data(), qsizetype(text.size())), QMessageBox::Ok, owner);
   box.exec();
 }
 
