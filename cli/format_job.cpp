@@ -183,7 +183,7 @@ class Runner {
       GiveBackStandardInput();
       return;
     }
-    int r = Format(inputPath_, out->path());
+    int r = Format(inputPath_, fileio::ReopenName(out->fd(), out->path()));
     if (r == kFormatDone) {
       result_.emitPath = out->path();
     } else if (r == kNoSqlFound) {
@@ -198,7 +198,7 @@ class Runner {
   void Check() {
     auto out = Temp();
     if (!out) return;
-    int r = Format(inputPath_, out->path());
+    int r = Format(inputPath_, fileio::ReopenName(out->fd(), out->path()));
     if (r == kFormatDone) {
       if (!fileio::SameContents(inputPath_, out->path())) Changed(name_ + "\n");
     } else if (r != kNoSqlFound) {
@@ -324,7 +324,7 @@ class Runner {
       Error("cannot write " + target + ": " + error);
       return;
     }
-    int r = Format(inputPath_, out->path());
+    int r = Format(inputPath_, fileio::ReopenName(out->fd(), out->path()));
     if (r == kNoSqlFound) {
       if (!CopyInto(*out)) {
         Error("cannot write " + target + ": " + ErrnoText(errno));
