@@ -167,9 +167,6 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line) {
                          ->type_name("FILE");
   outOpt->excludes(inPlace)->excludes(check)->excludes(diff);
   inPlace->excludes(check)->excludes(diff)->excludes(linesOpt);
-  for (CLI::Option* other : {outOpt, inPlace, check, diff, stdinOpt, linesOpt, files, recursive, list,
-                             printConfig})
-    dumpOpt->excludes(other);
   noBackup->needs(inPlace);
 
   std::map<const CLI::Option*, FormatFlag> formatFlags;
@@ -208,6 +205,16 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line) {
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "vorn-format: %s\n", e.what());
     return 2;
+  }
+  // Checked here rather than by CLI11, whose help would then list it on every option.
+  if (*dumpOpt) {
+    for (const CLI::Option* other : {outOpt, inPlace, check, diff, stdinOpt, linesOpt, files, recursive,
+                                     list, printConfig}) {
+      if (!*other) continue;
+      std::fprintf(stderr, "vorn-format: --dump-tokens takes no other mode nor FILE, not %s\n",
+                   other->get_name().c_str());
+      return 2;
+    }
   }
   if (*outOpt && output != "-") line.outputPath = output;
   if (*stdinOpt) {

@@ -193,7 +193,7 @@ const CliCase kCases[] = {
      "vorn-format: --in-place excludes --lines\nRun with --help for more information.\n", 2,
      {{"q.sql", kBasic}}},
     {"DumpTokensRefusesOtherModes", {"--dump-tokens", "q.sql", "--check"}, {{"q.sql", kBasic}}, "", "",
-     "vorn-format: --check excludes --dump-tokens\nRun with --help for more information.\n", 2, {}},
+     "vorn-format: --dump-tokens takes no other mode nor FILE, not --check\n", 2, {}},
 
     // Where the files come from.
     {"JobList", {"--no-config", "-i", "--no-backup", "--list", "jobs.lis"},
