@@ -177,9 +177,9 @@ std::vector<Unit> SingleJobUnits(size_t count) {
 
 // In place, a job moves two names: its file and its backup. Jobs that share
 // a name must not run at once, or one would move a file away while the other
-// reads or writes it: x.c and x.h both back up to x.~, and the backup of
-// name. is the file name~. Jobs linked through shared names are one unit,
-// run in the order of the run. The units start one folder after the other in
+// reads or writes it (DropSharedBackups refuses such jobs first; the links
+// here keep that true whatever comes through). Jobs linked through shared
+// names are one unit, run in the order of the run. The units start one folder after the other in
 // turn: renames and creations in one folder queue on that folder's lock in
 // the kernel, so workers that share a folder mostly wait.
 std::vector<Unit> InPlaceUnits(const std::vector<Job>& jobs) {
@@ -198,8 +198,7 @@ std::vector<Unit> InPlaceUnits(const std::vector<Job>& jobs) {
   std::map<std::string, size_t> jobOf;  // a name moved, by one of its jobs
   std::vector<std::string> folderOfJob(jobs.size());
   for (size_t i = 0; i < jobs.size(); ++i) {
-    // The names as the job makes them: the backup name from the path given
-    // (through a link to a.b, l/q backs up to l/q.~, not a.b/~).
+    // The names as the job makes them (cli/backup_names.h).
     std::error_code ec;
     std::string path = InPlaceTarget(jobs[i].input.path, ec);
     if (path.empty()) path = jobs[i].input.path;
@@ -393,7 +392,8 @@ int RunVornFormat(int argc, char** argv) {
     }
     jobs.push_back({input, *options});
   }
-  if (settings.mode == Mode::kInPlace && !settings.noBackup) status = std::max(status, DropSharedBackups(jobs));
+  if (settings.mode == Mode::kInPlace && !settings.noBackup)
+    status = std::max(status, DropSharedBackups(jobs));
   if (jobs.empty()) return status;
 
   unsigned workers = line.jobs ? line.jobs : std::max(1u, std::thread::hardware_concurrency());
