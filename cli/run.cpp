@@ -145,7 +145,7 @@ int DumpTokensOf(const std::string& path) {
   SetStatusSink([&path](const char* text) {
     std::string line(text);
     if (!line.empty() && line.back() == '\n') line.pop_back();
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), line.c_str());
+    std::fprintf(stderr, "%s\n", EscapeControls(path + ": " + line).c_str());
   });
   FileScanInput input(file, false);
   int r = DumpTokens(input, stdout);
