@@ -179,9 +179,10 @@ std::vector<Unit> SingleJobUnits(size_t count) {
 // a name must not run at once, or one would move a file away while the other
 // reads or writes it (DropSharedBackups refuses such jobs first; the links
 // here keep that true whatever comes through). Jobs linked through shared
-// names are one unit, run in the order of the run. The units start one folder after the other in
-// turn: renames and creations in one folder queue on that folder's lock in
-// the kernel, so workers that share a folder mostly wait.
+// names are one unit, run in the order of the run. The units start one
+// folder after the other in turn: renames and creations in one folder queue
+// on that folder's lock in the kernel, so workers that share a folder mostly
+// wait.
 std::vector<Unit> InPlaceUnits(const std::vector<Job>& jobs) {
   // Linked jobs as trees over the job numbers; a root stands for its unit.
   std::vector<size_t> link(jobs.size());
