@@ -236,6 +236,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line) {
       std::fprintf(stderr, "vorn-format: --lines takes one input\n");
       return 2;
     }
+    if (*columnOpt) {
+      std::fprintf(stderr, "vorn-format: --lines takes the column of line A; not with --column\n");
+      return 2;
+    }
   }
   if (*dumpOpt) line.dumpTokensPath = dump;
   if (*profileOpt) line.profilePath = profile;
