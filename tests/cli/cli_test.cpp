@@ -259,6 +259,10 @@ const CliCase kCases[] = {
     {"UnknownFlag", {"--no-config", "--bogus"}, {}, kBasic, kBasic,
      "vorn-format: The following argument was not expected: --bogus\n"
      "Run with --help for more information.\n", 2, {}},
+    // Not a filter when a file is named: standard input is not touched.
+    {"UnknownFlagWithAFile", {"--no-config", "--bogus", "q.sql"}, {{"q.sql", kBasic}}, kWords, "",
+     "vorn-format: The following argument was not expected: --bogus\n"
+     "Run with --help for more information.\n", 2, {{"q.sql", kBasic}}},
 
     // Faults: a message naming the file, exit status 2, nothing lost, the other files go on.
     {"MissingFileTheOthersGoOn", {"--no-config", "-i", "--no-backup", "missing.sql", "q.sql"},
