@@ -121,7 +121,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line) {
   std::string column;
   auto* files = app.add_option("FILE", line.inputs, "Files to format (- for standard input)")
                     ->type_name("FILE");
-  auto* outOpt = app.add_option("-o,--output", output, "Write the formatted text to OUT")
+  auto* outOpt = app.add_option("-o,--output", output, "Write the formatted text to OUT (- for standard output)")
                      ->type_name("OUT");
   auto* inPlace = app.add_flag("-i,--in-place", line.inPlace,
                                "Format each FILE in place, its previous text kept in its backup");
