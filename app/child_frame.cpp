@@ -23,6 +23,8 @@ void ChildFrame::SetWindowNumber(int number) {
 void ChildFrame::OnUpdateFrameTitle() {
   setWindowTitle(windowNumber_ ? doc_->title() + QStringLiteral(":%1").arg(windowNumber_)
                                : doc_->title());
+  // The editor is named after its window, as a screen reader announces it.
+  if (widget()) widget()->setAccessibleName(windowTitle());
 }
 
 void ChildFrame::closeEvent(QCloseEvent* event) {

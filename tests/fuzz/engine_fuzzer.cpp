@@ -69,12 +69,13 @@ EngineRun RunEngine(const FormatOptions& options, int32_t startColumn, LineEnds 
   static const MemoryFile in, out;
   in.Write(input);
   EngineRun run;
-  vorn::formatOptions = options;
-  vorn::engineState.column = startColumn;
-  vorn::lineEnds = ends;
-  vorn::SetStatusSink([&run](const char* text) { run.status.emplace_back(text); });
-  run.result = vorn::FormatFile(in.path(), out.path());
-  vorn::SetStatusSink(nullptr);
+  vorn::FormatRequest request;
+  request.options = options;
+  request.startColumn = startColumn;
+  request.lineEnds = ends;
+  const vorn::FormatResult result = vorn::FormatFile(request, in.path(), out.path());
+  run.result = result.code;
+  for (const vorn::StatusMessage& message : result.messages) run.status.push_back(message.text);
   run.output = out.Read();
   return run;
 }
