@@ -8,8 +8,12 @@ namespace vorn {
 
 ChildFrame::ChildFrame(CVornDoc* doc, QWidget* parent) : QMdiSubWindow(parent), doc_(doc) {
   setAttribute(Qt::WA_DeleteOnClose);
-  connect(doc, &CVornDoc::titleChanged, this, &ChildFrame::OnUpdateFrameTitle);
+  titleConnection_ = connect(doc, &CVornDoc::titleChanged, this, &ChildFrame::OnUpdateFrameTitle);
 }
+
+// The view inside goes with the window's children, after this frame's own
+// part; a title change it causes then must not reach OnUpdateFrameTitle.
+ChildFrame::~ChildFrame() { disconnect(titleConnection_); }
 
 void ChildFrame::SetWindowNumber(int number) {
   windowNumber_ = number;

@@ -26,6 +26,7 @@
 #include "app/vorn_app.h"
 #include "app/vorn_doc.h"
 #include "app/vorn_view.h"
+#include "batch/batch_dialog.h"
 #include "options/options_dialog.h"
 #include "options/profile.h"
 #include "platform/help.h"
@@ -90,9 +91,10 @@ void CMainFrame::OnFormatOptions() {
   dialog.DoModal();
 }
 
-// The batch dialog comes with its own module; until then the command is there
-// and does nothing.
-void CMainFrame::OnBatchJob() {}
+void CMainFrame::OnBatchJob() {
+  CBatchDialog dialog;
+  dialog.DoModal();
+}
 
 void CMainFrame::OnSaveOptions() { SaveFormatOptions(); }
 
@@ -107,6 +109,12 @@ void CMainFrame::ActivateChild(QMdiSubWindow* child) {
   mdi_->setActiveSubWindow(child);
   OnChildrenChanged();
   child->widget()->setFocus();
+}
+
+// The document windows go with the frame's children, after the frame's own
+// members: a window activated then must not reach OnChildrenChanged.
+CMainFrame::~CMainFrame() {
+  if (mdi_) mdi_->disconnect(this);
 }
 
 bool CMainFrame::LoadFrame(int resource) {

@@ -1,5 +1,7 @@
 #include "batch/batch_run.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "batch/backup_and_format.h"
@@ -25,22 +27,28 @@ BatchReport RunBatch(const std::vector<std::string>& entries, const BatchProgres
     if (result == kFormatDone)
       ++report.formatted;
     else
-      report.failures.push_back({path, result});
+      report.failures.push_back({path, result, FailureReason(result, path)});
   }
   formatOptions = options;
   return report;
 }
 
-std::string FailureReason(int result) {
+std::string FailureReason(int result, const std::string& path) {
   switch (result) {
-    case kBackupMoveFailed: return "it could not be moved to its backup name (missing or in use)";
-    case kInputNotOpened: return "its backup could not be read";
-    case kOutputNotOpened: return "it could not be written";
+    case kBackupMoveFailed: {
+      struct stat st;
+      if (::lstat(path.c_str(), &st) != 0) return "no such file";
+      return BackupName(path) == path ? "it is named as a backup is"
+                                      : "its backup could not be made (in use or read-only?)";
+    }
+    case kInputNotOpened: return "it could not be read";
+    case kOutputNotOpened: return "no file could be made beside it (a read-only folder?)";
     case kNoSqlFound: return "no SQL statements found";
     case kScannerOverflow: return "a token longer than 16,383 bytes (an unclosed comment or quote)";
     case kScannerReadFailed: return "reading it failed";
     case kScannerInternalError: return "internal scanner error";
     case kOutputWriteFailed: return "writing it failed (a full disk?)";
+    case kReplaceFailed: return "the formatted text could not take its place";
     default: return "formatting failed (" + std::to_string(result) + ")";
   }
 }
@@ -52,7 +60,7 @@ std::string BatchMessage(const BatchReport& report) {
     // A message box taller than the screen would hide its OK button.
     const size_t named = std::min(report.failures.size(), kMaxNamedFailures);
     for (size_t i = 0; i < named; ++i)
-      text += "\n" + report.failures[i].path + ": " + FailureReason(report.failures[i].result);
+      text += "\n" + report.failures[i].path + ": " + report.failures[i].reason;
     if (named < report.failures.size())
       text += "\nand " + std::to_string(report.failures.size() - named) + " more files.";
   }

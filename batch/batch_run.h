@@ -10,7 +10,8 @@ namespace vorn {
 
 struct BatchFailure {
   std::string path;
-  int result;  // BackupAndFormat's
+  int result;          // BackupAndFormat's
+  std::string reason;  // why, in words
 };
 
 struct BatchReport {
@@ -29,8 +30,9 @@ using BatchProgress = std::function<bool(int number, int total, const std::strin
 // left as it was and the run goes on.
 BatchReport RunBatch(const std::vector<std::string>& entries, const BatchProgress& progress = {});
 
-// Why a file was not formatted, for a BackupAndFormat result other than 0.
-std::string FailureReason(int result);
+// Why the file at path was not formatted, for a BackupAndFormat result
+// other than 0 (a file that is not there is named so).
+std::string FailureReason(int result, const std::string& path);
 
 // The message names at most this many files that were not formatted.
 inline constexpr size_t kMaxNamedFailures = 40;

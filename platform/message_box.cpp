@@ -21,7 +21,7 @@ void MessageBox(const std::string& text, MessageIcon icon) {
   }
   QMessageBox box(icon == MessageIcon::kExclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
                   QString::fromLatin1(kMessageBoxCaption),
-                  QString::fromLatin1(text.data(), qsizetype(text.size())), QMessageBox::Ok,
+                  QString::fromUtf8(text.data(), qsizetype(text.size())), QMessageBox::Ok,
                   OwnerWindow());
   box.exec();
 }

@@ -14,7 +14,8 @@ inline constexpr const char* kMessageBoxCaption = "Vorn Windows Application";
 
 enum class MessageIcon { kNone, kExclamation };
 
-// Shows text in a modal box with one OK button, over OwnerWindow().
+// Shows text (UTF-8, as file names and the editor's text come) in a modal box
+// with one OK button, over OwnerWindow().
 void MessageBox(const std::string& text, MessageIcon icon = MessageIcon::kNone);
 
 // The window that owns a box or a dialog opened with no parent: the active

@@ -63,8 +63,7 @@ TEST_F(BatchRunTest, CountsTheFormattedFilesAndNamesTheOthers) {
   EXPECT_EQ(report.formatted, 2);
   EXPECT_EQ(BatchMessage(report),
             "Finished formatting 2 files.\n\nNot formatted, left as they were:\n" +
-                Path("missing.sql") +
-                ": it could not be moved to its backup name (missing or in use)");
+                Path("missing.sql") + ": no such file");
   for (const char* name : {"a", "c"}) {
     EXPECT_EQ(Read(Path(std::string(name) + ".sql")), kQueryLaidOut) << name;
     EXPECT_EQ(Read(Path(std::string(name) + ".sq~")), kQuery) << name;
@@ -109,7 +108,7 @@ TEST_F(BatchRunTest, FailedFormattingRestoresTheFileByteForByte) {
 TEST(BatchMessage, NamesTheFirstFailuresAndCountsTheRest) {
   BatchReport report;
   report.formatted = 7;
-  for (int i = 0; i < 45; ++i) report.failures.push_back({"/f" + std::to_string(i), kNoSqlFound});
+  for (int i = 0; i < 45; ++i) report.failures.push_back({"/f" + std::to_string(i), kNoSqlFound, "no SQL statements found"});
   const std::string message = BatchMessage(report);
   EXPECT_TRUE(message.starts_with("Finished formatting 7 files.\n\nNot formatted, left as they "
                                   "were:\n/f0: no SQL statements found\n"));
