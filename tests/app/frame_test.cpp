@@ -195,6 +195,8 @@ void FrameTest::toolbarsAndStrings() {
                                 "Cut", "Copy", "Paste", "Undo", "Beautify"};
   QCOMPARE(names, expected);
   QCOMPARE(tips, expected);
+  for (QAbstractButton* b : fx.frame()->m_wndToolBar->findChildren<QAbstractButton*>())
+    QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));
   // The editor is named after its document's window.
   QCOMPARE(fx.view()->accessibleName(), QStringLiteral("Sql1"));
 
