@@ -26,8 +26,9 @@ using BatchProgress = std::function<bool(int number, int total, const std::strin
 
 // Formats the entries from the last to the first under formatOptions, which
 // every file starts from as it was when the run began (the engine changes
-// startIndent at EXEC SQL); empty entries are passed over. A failed file is
-// left as it was and the run goes on.
+// startIndent at EXEC SQL); empty entries are passed over, and what is no
+// regular file is not opened. A failed file is left as it was and the run
+// goes on.
 BatchReport RunBatch(const std::vector<std::string>& entries, const BatchProgress& progress = {});
 
 // Why the file at path was not formatted, for a BackupAndFormat result
