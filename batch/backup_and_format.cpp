@@ -30,7 +30,7 @@ int FormatInPlace(const std::string& path, const std::string& backup, std::strin
   }
   auto out = fileio::Replacement::Begin(path, error);
   if (!out) return kOutputNotOpened;
-  const int result = FormatFile(path.c_str(), out->path().c_str());
+  const int result = FormatFile(path.c_str(), fileio::ReopenName(out->fd(), out->path()).c_str());
   if (result != kFormatDone) return result;  // the temporary file goes, nothing else changed
   switch (out->Commit(error, backup)) {
     case fileio::CommitResult::kDone: return kFormatDone;

@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "batch/backup_and_format.h"
+#include "cli/backup_names.h"
+#include "cli/unified_diff.h"
 #include "fileio/copy_read.h"
 #include "fileio/disk.h"
 #include "fileio/write_whole.h"
@@ -37,7 +39,9 @@ std::string FailureText(int result, const std::string& input, const std::string&
       return "cannot write " + output + ": " + ErrnoText(error);
     }
     case kScannerOverflow:
-      return "not formatted: one token is longer than the scanner's limit of 16,383 bytes";
+      return "not formatted: the scanner looks at most 16,383 bytes ahead, and one match here needs "
+             "more (an unclosed comment or quote, a very long word, or a long run of blanks after a "
+             "name)";
     case kScannerReadFailed:
       return "not formatted: reading the file failed";
     case kScannerInternalError:
@@ -56,6 +60,7 @@ class Runner {
     previousSink_ = SetStatusSink([this](const char* text) {
       std::string line(text);
       if (!line.empty() && line.back() == '\n') line.pop_back();
+      if (line == "Treat the text as embedded SQL") embedded_ = true;
       result_.messages.push_back({StatusLevel(line), name_ + ": " + line});
     });
   }
@@ -63,11 +68,16 @@ class Runner {
 
   JobResult Run() {
     if (!PrepareInput()) return std::move(result_);
+    if (settings_.lines || settings_.mode == Mode::kDiff) {
+      InMemory();
+      return std::move(result_);
+    }
     switch (settings_.mode) {
       case Mode::kStandardOutput: ToStandardOutput(); break;
       case Mode::kOutputFile: ToOutputFile(); break;
       case Mode::kInPlace: InPlace(); break;
       case Mode::kCheck: Check(); break;
+      case Mode::kDiff: break;  // in memory
     }
     return std::move(result_);
   }
@@ -173,7 +183,7 @@ class Runner {
       GiveBackStandardInput();
       return;
     }
-    int r = Format(inputPath_, out->path());
+    int r = Format(inputPath_, fileio::ReopenName(out->fd(), out->path()));
     if (r == kFormatDone) {
       result_.emitPath = out->path();
     } else if (r == kNoSqlFound) {
@@ -188,14 +198,99 @@ class Runner {
   void Check() {
     auto out = Temp();
     if (!out) return;
-    int r = Format(inputPath_, out->path());
+    int r = Format(inputPath_, fileio::ReopenName(out->fd(), out->path()));
     if (r == kFormatDone) {
-      if (!fileio::SameContents(inputPath_, out->path())) {
-        result_.messages.push_back({Level::kNotice, name_});
-        result_.status = kStatusChanged;
-      }
+      if (!fileio::SameContents(inputPath_, out->path())) Changed(name_ + "\n");
     } else if (r != kNoSqlFound) {
       Error(FailureText(r, inputPath_, out->path()));
+    }
+  }
+
+  // The file would change: its line of the list or its diff goes to
+  // standard output.
+  void Changed(std::string report) {
+    result_.emitText = std::move(report);
+    result_.status = kStatusChanged;
+    if (embedded_)
+      result_.messages.push_back(
+          {Level::kNotice, name_ + ": embedded SQL is never left as it is: each pass adds a line "
+                                   "after every embedded statement, so --check always lists it"});
+  }
+
+  // Formats text into out, as if it began at column when one is given;
+  // FormatFile's result.
+  int FormatText(const std::string& text, std::optional<int32_t> column, LineEnds ends,
+                 std::string& out) {
+    auto in = Temp();
+    if (!in) return kInputNotOpened;
+    auto formatted = Temp();
+    if (!formatted) return kOutputNotOpened;
+    if (!fileio::WriteAll(in->fd(), text)) {
+      Error("cannot write a temporary file in " + fileio::TempFolder() + ": " + ErrnoText(errno));
+      return kInputNotOpened;
+    }
+    PrepareEngine();
+    if (column) {
+      engineState.column = *column;
+      formatOptions.startIndent = *column;
+    }
+    lineEnds = ends;
+    const int r = FormatFile(in->path().c_str(), formatted->path().c_str());
+    lineEnds = LineEnds::kFromInput;
+    if (r == kFormatDone && !fileio::ReadFile(formatted->path(), out)) return kScannerReadFailed;
+    if (r != kFormatDone && r != kNoSqlFound) Error(FailureText(r, in->path(), formatted->path()));
+    return r;
+  }
+
+  // --lines and --diff: the text and its formatted form side by side.
+  void InMemory() {
+    std::string text;
+    if (standardInput_) {
+      text = *standardInput_;
+    } else if (!fileio::ReadFile(inputPath_, text)) {
+      Error("cannot read the file: " + ErrnoText(errno));
+      return;
+    }
+    std::string formatted;
+    int r;
+    if (settings_.lines) {
+      const int64_t count = LineCount(text);
+      if (settings_.lines->last > count) {
+        Error("--lines " + std::to_string(settings_.lines->first) + ":" +
+              std::to_string(settings_.lines->last) + ": the text has " + std::to_string(count) +
+              (count == 1 ? " line" : " lines"));
+        GiveBackStandardInput();
+        return;
+      }
+      auto format = [this](const std::string& part, int32_t column, LineEnds ends, std::string& out) {
+        return FormatText(part, column, ends, out);
+      };
+      r = FormatLines(text, *settings_.lines, format, formatted);
+    } else {
+      r = FormatText(text, std::nullopt, LineEnds::kFromInput, formatted);
+    }
+    if (r == kNoSqlFound) {
+      formatted = text;
+    } else if (r != kFormatDone) {
+      if (result_.status != kStatusError) Error(FailureText(r, inputPath_, inputPath_));
+      GiveBackStandardInput();
+      return;
+    }
+    switch (settings_.mode) {
+      case Mode::kStandardOutput: result_.emitText = std::move(formatted); break;
+      case Mode::kCheck:
+        if (formatted != text) Changed(name_ + "\n");
+        break;
+      case Mode::kDiff:
+        if (formatted != text) Changed(UnifiedDiff(name_, text, formatted));
+        break;
+      case Mode::kOutputFile: {
+        std::string error;
+        if (!fileio::WriteWhole(settings_.outputPath, formatted, &error))
+          Error("cannot write " + settings_.outputPath + ": " + error);
+        break;
+      }
+      case Mode::kInPlace: break;  // refused with --lines
     }
   }
 
@@ -229,7 +324,7 @@ class Runner {
       Error("cannot write " + target + ": " + error);
       return;
     }
-    int r = Format(inputPath_, out->path());
+    int r = Format(inputPath_, fileio::ReopenName(out->fd(), out->path()));
     if (r == kNoSqlFound) {
       if (!CopyInto(*out)) {
         Error("cannot write " + target + ": " + ErrnoText(errno));
@@ -273,8 +368,8 @@ class Runner {
       Error("cannot resolve the link: " + ec.message());
       return;
     }
-    const std::string backup = BackupName(path);
-    if (backup == path) {
+    const std::string backup = RunBackupName(path);
+    if (backup == AbsoluteFileName(path)) {
       Error("the file is named like a backup; not formatted");
       return;
     }
@@ -310,6 +405,7 @@ class Runner {
   JobResult result_;
   std::string inputPath_;
   std::optional<std::string> standardInput_;  // the text of standard input
+  bool embedded_ = false;  // the engine took the text for embedded SQL
 };
 
 }  // namespace
@@ -324,7 +420,7 @@ Level StatusLevel(const std::string& text) {
                                           "fatal flex scanner internal error"};
   for (const char* f : kFailures)
     if (text.rfind(f, 0) == 0) return Level::kError;
-  return Level::kNotice;
+  return Level::kWarning;
 }
 
 JobResult FormatJob(const Job& job, const JobSettings& settings) {

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "batch/backup_and_format.h"
+#include "cli/backup_names.h"
 #include "cli/command_line.h"
+#include "cli/escape_controls.h"
 #include "cli/format_job.h"
 #include "cli/input_list.h"
 #include "cli/option_layers.h"
@@ -45,10 +47,14 @@ class Reporter {
                   !(textToStandardOutput && ::isatty(STDOUT_FILENO))) {}
 
   void Show(const Message& m) {
+    if (m.level == Level::kWarning && !verbose_) {
+      ++warnings_;
+      return;
+    }
     if (m.level == Level::kVerbose && !verbose_) return;
     if (m.level == Level::kNotice && quiet_) return;
     ClearProgress();
-    std::fprintf(stderr, "%s\n", m.text.c_str());
+    std::fprintf(stderr, "%s\n", EscapeControls(m.text).c_str());
     DrawProgress();
   }
   void Error(const std::string& text) { Show({Level::kError, text}); }
@@ -57,7 +63,12 @@ class Reporter {
     done_ = done;
     DrawProgress();
   }
-  void Finish() { ClearProgress(); }
+  void Finish() {
+    ClearProgress();
+    if (warnings_ > 0 && !quiet_)
+      std::fprintf(stderr, "vorn-format: %zu %s of the engine (--verbose shows them)\n", warnings_,
+                   warnings_ == 1 ? "warning" : "warnings");
+  }
 
  private:
   static constexpr size_t kFewFiles = 4;
@@ -79,6 +90,7 @@ class Reporter {
   bool progress_;
   size_t done_ = 0;
   bool shown_ = false;
+  size_t warnings_ = 0;
 };
 
 // Writes a result's text to standard output; false when any write fails.
@@ -93,6 +105,35 @@ bool Emit(const JobResult& r) {
   fileio::CurrentDisk().Close(in);
   errno = saved;
   return ok;
+}
+
+// Standard input, unread, to standard output as it is.
+void GiveBackStandardInput() {
+  if (::isatty(STDIN_FILENO)) return;
+  fileio::CopyAll(STDIN_FILENO, STDOUT_FILENO);
+}
+
+// Jobs whose backups would share a name are reported and dropped.
+int DropSharedBackups(std::vector<Job>& jobs) {
+  std::vector<std::string> targets;
+  for (const Job& job : jobs) {
+    std::error_code ec;
+    std::string target = InPlaceTarget(job.input.path, ec);
+    targets.push_back(target.empty() ? job.input.path : target);
+  }
+  const std::vector<std::string> problems = SharedBackupProblems(targets);
+  int status = kStatusDone;
+  std::vector<Job> kept;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (problems[i].empty()) {
+      kept.push_back(std::move(jobs[i]));
+      continue;
+    }
+    std::fprintf(stderr, "%s\n", EscapeControls(jobs[i].input.Name() + ": " + problems[i]).c_str());
+    status = kStatusError;
+  }
+  jobs = std::move(kept);
+  return status;
 }
 
 int DumpTokensOf(const std::string& path) {
@@ -117,9 +158,9 @@ int DumpTokensOf(const std::string& path) {
 }
 
 fs::path FolderOf(const Input& input) {
-  if (input.standardInput) return ".";
+  if (input.standardInput && input.stdinName.empty()) return ".";
   std::error_code ec;
-  fs::path abs = fs::absolute(input.path, ec);
+  fs::path abs = fs::absolute(input.standardInput ? input.stdinName : input.path, ec);
   return ec ? fs::path(".") : abs.parent_path();
 }
 
@@ -164,7 +205,7 @@ std::vector<Unit> InPlaceUnits(const std::vector<Job>& jobs) {
     if (path.empty()) path = jobs[i].input.path;
     const fs::path file = real(path);
     folderOfJob[i] = file.parent_path().string();
-    for (const fs::path& name : {file, real(BackupName(path))})
+    for (const fs::path& name : {file, real(RunBackupName(path))})
       if (auto [it, added] = jobOf.emplace(name.string(), i); !added) link[root(i)] = root(it->second);
   }
   std::map<size_t, size_t> unitOf;  // by root
@@ -289,7 +330,10 @@ int RunVornFormat(int argc, char** argv) {
   fileio::InstallInterruptCleanup();
 
   CommandLine line;
-  if (auto status = ParseCommandLine(argc, argv, line)) return *status;
+  if (auto status = ParseCommandLine(argc, argv, line)) {
+    if (*status != kStatusDone && LooksLikeFilter(argc, argv)) GiveBackStandardInput();
+    return *status;
+  }
   if (line.dumpTokensPath) return DumpTokensOf(*line.dumpTokensPath);
 
   std::vector<std::string> problems, skipped;
@@ -305,7 +349,10 @@ int RunVornFormat(int argc, char** argv) {
   JobSettings settings;
   settings.noBackup = line.noBackup;
   settings.column = line.column;
-  if (line.check) {
+  settings.lines = line.lines;
+  if (line.diff) {
+    settings.mode = Mode::kDiff;
+  } else if (line.check) {
     settings.mode = Mode::kCheck;
   } else if (line.inPlace) {
     settings.mode = Mode::kInPlace;
@@ -332,22 +379,29 @@ int RunVornFormat(int argc, char** argv) {
     return status;  // an input that could not be collected is still an error
   }
 
+  // A filter that cannot run gives its input back.
+  const bool filter = settings.mode == Mode::kStandardOutput && inputs.size() == 1 &&
+                      inputs.front().standardInput;
   std::vector<Job> jobs;
   jobs.reserve(inputs.size());
   for (const Input& input : inputs) {
     auto options = layers.For(FolderOf(input), error);
     if (!options) {
       std::fprintf(stderr, "%s\n", error.c_str());
+      if (filter) GiveBackStandardInput();
       return kStatusError;
     }
     jobs.push_back({input, *options});
   }
+  if (settings.mode == Mode::kInPlace && !settings.noBackup) status = std::max(status, DropSharedBackups(jobs));
   if (jobs.empty()) return status;
 
   unsigned workers = line.jobs ? line.jobs : std::max(1u, std::thread::hardware_concurrency());
   workers = static_cast<unsigned>(std::min<size_t>(workers, jobs.size()));
 
-  Reporter reporter(line, jobs.size(), settings.mode == Mode::kStandardOutput);
+  const bool toStandardOutput = settings.mode == Mode::kStandardOutput ||
+                                settings.mode == Mode::kCheck || settings.mode == Mode::kDiff;
+  Reporter reporter(line, jobs.size(), toStandardOutput);
   // Only results for standard output hold files until they are written.
   const size_t window =
       settings.mode == Mode::kStandardOutput ? 16 * static_cast<size_t>(workers) : 0;
@@ -357,7 +411,7 @@ int RunVornFormat(int argc, char** argv) {
     for (const Message& m : r.messages) reporter.Show(m);
     status = std::max(status, r.status);
     reporter.Done(i + 1);
-    if (settings.mode == Mode::kStandardOutput) {
+    if (toStandardOutput) {
       if (!Emit(r)) {
         reporter.Error(std::string("vorn-format: cannot write standard output: ") + std::strerror(errno));
         status = kStatusError;

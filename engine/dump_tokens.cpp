@@ -27,8 +27,6 @@ struct DumpBuffer {
   }
 };
 
-thread_local DumpBuffer* dump = nullptr;
-
 // "rule<TAB>text\n", the text's backslashes, line ends, tabs and the bytes
 // outside 0x20-0x7E escaped.
 void WriteTokenLine(DumpBuffer& b, int rule, const char* text, int length) {
@@ -61,16 +59,6 @@ void WriteTokenLine(DumpBuffer& b, int rule, const char* text, int length) {
   b.chars[b.used++] = '\n';
 }
 
-int DumpAction(int actionNumber) {
-  if (actionNumber >= scan::kEndOfInputAction) return 0;
-  if (actionNumber == kRuleAliasedItem &&
-      IsRejectedAliasedItem(scan::tokenText, scan::tokenLength)) {
-    return scan::kReject;
-  }
-  WriteTokenLine(*dump, actionNumber, scan::tokenText, scan::tokenLength);
-  return scan::kContinue;
-}
-
 }  // namespace
 
 int DumpTokens(ScanInput& input, FILE* out) {
@@ -78,13 +66,15 @@ int DumpTokens(ScanInput& input, FILE* out) {
   int savedCondition = scan::CurrentStartCondition();
   DumpBuffer buffer;
   buffer.out = out;
-  DumpBuffer* savedDump = dump;
-  dump = &buffer;
+  auto dump = [&buffer](Rule rule) {
+    if (IsEndOfInput(rule)) return 0;
+    WriteTokenLine(buffer, RuleNumber(rule), scan::tokenText, scan::tokenLength);
+    return scan::kContinue;
+  };
   scan::RestartScanner(&input);
   scan::SetStartCondition(SQL);
-  int result = scan::RunScanner(DumpAction);
+  int result = scan::RunScanner(scan::ActionOf(dump));
   buffer.Flush();
-  dump = savedDump;
   scan::SetStartCondition(savedCondition);
   scan::scanInput = savedInput;
   return result;

@@ -86,7 +86,7 @@ int FormatFile(const char* inputPath, const char* outputPath) {
     engineState.outputFile = &sink;
     scan::RestartScanner(&scanInput);  // nothing held over from an earlier run
     scan::SetStartCondition(DETECT);
-    result = scan::RunScanner(RuleAction, kSilentRules, kJoinedRules);
+    result = scan::RunScanner({RuleAction}, kSilentRules, kJoinedRules);
     if (!sink.Flush() && result == kFormatDone) result = kOutputWriteFailed;
     engineState.outputFile = nullptr;
     scan::scanInput = nullptr;

@@ -70,29 +70,29 @@ void StartSelectClause(std::string_view keyword) {
   EmitKeyword(keyword, onNewLine);
 }
 
-int RuleAction(int actionNumber) {
+int RuleAction(void*, Rule rule) {
   LayoutContext& c = currentContext;
-  switch (actionNumber) {
-    // DETECT: the classification pass writes nothing. Rules 1, 2, 6 and 7
-    // are kSilentRules: keep them free of effects.
-    case 1:  // DetectComment
-    case 2:  // DetectString
-    case 6:  // DetectSpace
-    case 7:  // DetectOther
+  switch (rule) {
+    // DETECT: the classification pass writes nothing. These four are
+    // kSilentRules: keep them free of effects.
+    case Rule::kDetectComment:
+    case Rule::kDetectString:
+    case Rule::kDetectSpace:
+    case Rule::kDetectOther:
       break;
-    case 3:  // DetectExecSql
+    case Rule::kDetectExecSql:
       RestartFormattingPass("Treat the text as embedded SQL\n", false, HOST);
       break;
-    case 4:  // DetectKeyword
-    case 5:  // DetectInsertInto
+    case Rule::kDetectKeyword:
+    case Rule::kDetectInsertInto:
       engineState.sqlSeen = true;
       break;
 
     // HOST: host text is copied unchanged.
-    case 8:  // HostDeclareSection
+    case Rule::kHostDeclareSection:
       emit::Text(KeywordToken());
       break;
-    case 9: {  // HostExecSql
+    case Rule::kHostExecSql: {
       std::string_view marker = KeywordToken();
       scan::SetStartCondition(SQL);
       c.keywordColumn = engineState.column;
@@ -101,80 +101,81 @@ int RuleAction(int actionNumber) {
       emit::Text(marker);
       break;
     }
-    case 10:  // HostChar: one of kJoinedRules, keep it a plain copy
+    case Rule::kHostChar:  // one of kJoinedRules, keep it a plain copy
       emit::Text(Token());
       break;
 
     // SQL
-    case 11:  // Comment: kept as written; the next token starts a new line
+    case Rule::kComment:  // kept as written; the next token starts a new line
       emit::Text(Token());
       emit::Text("\n");
       break;
-    case 12:  // SubquerySelect
+    case Rule::kSubquerySelect:
       SubquerySelect(scan::tokenText, scan::tokenLength);
       break;
-    case 13:  // Select
+    case Rule::kSelect:
       SelectNesting();
       StartSelectClause(KeywordToken());
       break;
-    case 14: {  // StatementHead
+    case Rule::kStatementHead: {
       Rewritten(CollapseBlanks);
       std::string_view head = KeywordToken();
-      c.StartClause(formatOptions.startIndent, static_cast<int>(head.size()), formatOptions.interval);
+      c.StartClause(formatOptions.startIndent, static_cast<int>(head.size()),
+                    formatOptions.interval);
       EmitKeyword(head, true);
       break;
     }
-    case 15:  // ClauseHead
+    case Rule::kClauseHead:
       Rewritten(CollapseBlanks);
       EmitKeyword(KeywordToken(), true);
       break;
-    case 16: {  // StatementVerb: always a line break before it
+    case Rule::kStatementVerb: {  // always a line break before it
       std::string_view verb = KeywordToken();
-      c.StartClause(formatOptions.startIndent, static_cast<int>(verb.size()), formatOptions.interval);
+      c.StartClause(formatOptions.startIndent, static_cast<int>(verb.size()),
+                    formatOptions.interval);
       EmitNewLine(true);
       EmitKeyword(verb, true);
       break;
     }
-    case 17:  // ClauseKeyword
+    case Rule::kClauseKeyword:
       EmitKeyword(KeywordToken(), true);
       break;
-    case 18:  // UnionKeyword
+    case Rule::kUnionKeyword:
       EmitKeyword(KeywordToken(), true);
       EmitNewLine(false);
       break;
-    case 19:  // AndOr
+    case Rule::kAndOr:
       AndOr(KeywordToken());
       break;
-    case 20:  // ObjectKeyword
-    case 21:  // OperatorKeyword
+    case Rule::kObjectKeyword:
+    case Rule::kOperatorKeyword:
       emit::Token(KeywordToken());
       break;
-    case 22:  // HostVariable
+    case Rule::kHostVariable:
       emit::Token(Rewritten(StripBlanks));
       break;
-    case 23:  // AliasedItem: decided before anything is changed
-      if (IsRejectedAliasedItem(scan::tokenText, scan::tokenLength)) return scan::kReject;
+    case Rule::kAliasedItem:  // its first word passed the scanner's rejection test
       emit::Token(Rewritten(CollapseBlanks));
       EndListItem();
       break;
-    case 24:  // Identifier
+    case Rule::kIdentifier:
       emit::Token(Rewritten(StripBlanks));
       break;
-    case 25:  // StringLiteral
-    case 27:  // Number
-    case 29:  // TwoCharOperator
-    case 35:  // Bracket
-    case 37:  // OtherChar
+    case Rule::kStringLiteral:
+    case Rule::kNumber:
+    case Rule::kTwoCharOperator:
+    case Rule::kBracket:
+    case Rule::kOtherChar:
       emit::Token(Token());
       break;
-    case 26:  // Whitespace
+    case Rule::kWhitespace:
       if (engineState.column > 0) emit::EnsureBlank();
       break;
-    case 28:  // OuterJoinMark: written without its inner blanks
+    case Rule::kOuterJoinMark:  // written without its inner blanks
       emit::EnsureBlank();
       emit::Token("(+)");
       break;
-    case 30: {  // OneCharOperator
+    case Rule::kOneCharOperator: {
       std::string_view op = Token();
       if (op == "." || op == ":") {
         emit::Token(op);
@@ -185,31 +186,31 @@ int RuleAction(int actionNumber) {
       }
       break;
     }
-    case 31:  // OpenParen
+    case Rule::kOpenParen:
       OpenParen();
       break;
-    case 32:  // CloseParen
+    case Rule::kCloseParen:
       CloseParen();
       break;
-    case 33:  // Comma
+    case Rule::kComma:
       emit::Token(",");
       EndListItem();
       break;
-    case 34:  // Semicolon
+    case Rule::kSemicolon:
       Semicolon();
       break;
-    case 36:  // LineBreak: never chosen
+    case Rule::kLineBreak:  // never chosen
       break;
-    case 38:  // DefaultChar: only in INITIAL, which no run enters
+    case Rule::kDefaultChar:  // only in INITIAL, which no run enters
       std::fwrite(scan::tokenText, 1, static_cast<size_t>(scan::tokenLength), stdout);
       break;
 
     // End of input.
-    case scan::kEndOfInputAction + INITIAL:
-    case scan::kEndOfInputAction + SQL:
-    case scan::kEndOfInputAction + HOST:
+    case EndOfInput(INITIAL):
+    case EndOfInput(SQL):
+    case EndOfInput(HOST):
       return kFormatDone;
-    case scan::kEndOfInputAction + DETECT:
+    case EndOfInput(DETECT):
       if (!engineState.sqlSeen) {
         ShowStatus("No SQL statements found\n");
         return kNoSqlFound;

@@ -6,18 +6,22 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/rules.h"
+
 namespace vorn {
 
-// The scanner's action callback: runs the action of actionNumber on the
-// current token and returns scan::kContinue, scan::kReject or the run's result.
-int RuleAction(int actionNumber);
+// The scanner's action callback (a scan::Action's function): runs the action
+// of rule on the current token and returns scan::kContinue or the run's
+// result.
+int RuleAction(void* context, Rule rule);
 
 // The rules whose action does nothing (the classification pass's comments,
 // strings, blanks and other characters), for scan::RunScanner to pass over.
-inline constexpr uint64_t kSilentRules = 1u << 1 | 1u << 2 | 1u << 6 | 1u << 7;
+inline constexpr RuleSet kSilentRules =
+    Rules({Rule::kDetectComment, Rule::kDetectString, Rule::kDetectSpace, Rule::kDetectOther});
 // The rules whose action only copies the text (host characters), so that a
 // run of their one-character matches may come as one match.
-inline constexpr uint64_t kJoinedRules = 1u << 10;
+inline constexpr RuleSet kJoinedRules = Rules({Rule::kHostChar});
 
 // Opens the keyword field of a SELECT and writes the keyword there. Inside a
 // clause the field starts at that clause's item column on a new line

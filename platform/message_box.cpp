@@ -1,6 +1,7 @@
 #include "platform/message_box.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <utility>
 
@@ -18,14 +19,19 @@ void MessageBox(const std::string& text, MessageIcon icon) {
     Recorder()(text, icon);
     return;
   }
-  // Over the active window; when none is active yet (a window that just
-  // closed gave no successor its activation), over the modal dialog on top.
-  QWidget* owner = QApplication::activeWindow();
-  if (!owner) owner = QApplication::activeModalWidget();
   QMessageBox box(icon == MessageIcon::kExclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
                   QString::fromLatin1(kMessageBoxCaption),
-                  QString::fromUtf8(text.data(), qsizetype(text.size())), QMessageBox::Ok, owner);
+                  QString::fromUtf8(text.data(), qsizetype(text.size())), QMessageBox::Ok,
+                  OwnerWindow());
   box.exec();
+}
+
+QWidget* OwnerWindow() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<QMainWindow*>(w) && w->isVisible()) return w;
+  return nullptr;
 }
 
 MessageRecorder SetMessageRecorder(MessageRecorder recorder) {

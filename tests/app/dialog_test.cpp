@@ -147,6 +147,8 @@ void DialogTest::readsIntegersAsTheFieldsDo() {
       {"   ", false, false, 0},       {"-", false, false, 0},
       {"abc", false, false, 0},       {"5x", false, false, 0},
       {"1 2", false, false, 0},       {"0x10", false, false, 0},
+      {" 0 ", false, true, 0},        {"-0", false, false, 0},
+      {"+0", true, false, 0},         {"+00", false, false, 0},
       {"99999999999", false, true, 2147483647},
       {"-99999999999", false, true, -2147483647 - 1},
   };
