@@ -112,6 +112,7 @@ bool CBatchDialog::AddEntry(const std::string& path) {
     if (SameEntry(std::string_view(bytes.constData(), size_t(bytes.size())), path)) return false;
   }
   auto* item = new QListWidgetItem(ToName(path));
+  item->setToolTip(item->text());  // a long path shows only its start in the list
   item->setData(kEntryRole, QByteArray(path.data(), qsizetype(path.size())));
   l->addItem(item);
   return true;
