@@ -197,7 +197,8 @@ void CBatchDialog::OnOpenEntry() {
   QByteArray bytes = item->data(kEntryRole).toByteArray();
   QString name = QFileInfo(QFile::decodeName(bytes)).absoluteFilePath();
   // The desktop's own application for the file, shown; no shell, no command line.
-  QDesktopServices::openUrl(QUrl::fromLocalFile(name));
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(name)))
+    platform::MessageBox("No application could open " + ToPath(name));
 }
 
 bool CBatchDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -249,17 +249,23 @@ void BatchDialogTest::removeTakes256AtATimeAndOnlyDeleteRemoves() {
 
 void BatchDialogTest::doubleClickOpensTheEntry() {
   AppFixture fx;
-  OpenedUrls opened;
   CBatchDialog dialog;
   dialog.show();
   const std::string path = S(fx.root()) + "/with blank #1.sql";
   dialog.AddEntry("/other.sql");
   dialog.AddEntry(path);
   QListWidget* list = dialog.list();
-  const QRect second = list->visualItemRect(list->item(1));
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
-  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second.center());
-  QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(path))});
+  const QPoint second = list->visualItemRect(list->item(1)).center();
+  {
+    OpenedUrls opened;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second);
+    QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(path))});
+    QVERIFY(fx.messages.empty());
+  }
+  // The offscreen platform opens nothing: the user is told.
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second);
+  QCOMPARE(fx.messages, std::vector<std::string>{"No application could open " + path});
   QCOMPARE(list->count(), 2);
 }
 
