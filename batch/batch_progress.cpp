@@ -41,7 +41,8 @@ BatchReport RunBatchWithProgress(const std::vector<std::string>& entries, QWidge
   progress.setWindowModality(Qt::WindowModal);
   progress.setAutoClose(false);
   progress.setAutoReset(false);
-  progress.setMinimumWidth(progress.fontMetrics().averageCharWidth() * 60);
+  const int labelWidth = progress.fontMetrics().averageCharWidth() * 60;
+  progress.setMinimumWidth(labelWidth);
   progress.setLabelText(QStringLiteral("Formatting..."));
   auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), &progress);
   progress.setCancelButton(cancelButton);
@@ -76,12 +77,13 @@ BatchReport RunBatchWithProgress(const std::vector<std::string>& entries, QWidge
       QMetaObject::invokeMethod(
           &progress,
           [&, number, total, name = FileName(path)] {
-            current = name;
+            // The dialog grows with its label: a long path is cut in the middle.
+            current = progress.fontMetrics().elidedText(name, Qt::ElideMiddle, labelWidth);
             progress.setMaximum(total);
             progress.setValue(number - 1);
             if (!stop)
               progress.setLabelText(
-                  QStringLiteral("Formatting %1\n(%2 of %3)").arg(name).arg(number).arg(total));
+                  QStringLiteral("Formatting %1\n(%2 of %3)").arg(current).arg(number).arg(total));
           },
           Qt::QueuedConnection);
       return true;

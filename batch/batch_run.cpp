@@ -26,6 +26,12 @@ BatchReport RunBatch(const std::vector<std::string>& entries, const BatchProgres
       report.notStarted = total - i;
       break;
     }
+    // A pipe or a device would hold the run in its read (or never end it).
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      report.failures.push_back({path, kInputNotOpened, "not a regular file"});
+      continue;
+    }
     const int result = BackupAndFormat(request, path);
     if (result == kFormatDone)
       ++report.formatted;

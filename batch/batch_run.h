@@ -27,8 +27,8 @@ using BatchProgress = std::function<bool(int number, int total, const std::strin
 // Formats the entries from the last to the first under formatOptions as they
 // are when the run begins, every file from the same options (EXEC SQL in one
 // file does not move startIndent for the next); empty entries are passed
-// over. A failed file is
-// left as it was and the run goes on.
+// over, and what is no regular file is not opened. A failed file is left as
+// it was and the run goes on.
 BatchReport RunBatch(const std::vector<std::string>& entries, const BatchProgress& progress = {});
 
 // Why the file at path was not formatted, for a BackupAndFormat result
