@@ -1,6 +1,6 @@
 // Scanner throughput: tokens cut from the corpus named by VORN_BENCH_CORPUS
-// (bench/make-corpus.sh) and from a generated text in memory, in SQL with
-// rule 23's rejection test as the layout actions use it; and the cost of
+// (bench/make-corpus.sh) and from a generated text in memory, in SQL (rule
+// 23's rejection test included, as the scanner applies it); and the cost of
 // compiling the rule table.
 #include <benchmark/benchmark.h>
 
@@ -16,23 +16,16 @@
 
 namespace {
 
-thread_local int64_t tokenCount = 0;
-
-int CountToken(int action) {
-  if (action >= vorn::scan::kEndOfInputAction) return 0;
-  if (action == vorn::kRuleAliasedItem &&
-      vorn::IsRejectedAliasedItem(vorn::scan::tokenText, vorn::scan::tokenLength)) {
-    return vorn::scan::kReject;
-  }
-  ++tokenCount;
-  return vorn::scan::kContinue;
-}
-
 int64_t CountTokens(vorn::ScanInput& input) {
-  tokenCount = 0;
+  int64_t tokenCount = 0;
+  auto count = [&tokenCount](vorn::Rule rule) {
+    if (vorn::IsEndOfInput(rule)) return 0;
+    ++tokenCount;
+    return vorn::scan::kContinue;
+  };
   vorn::scan::RestartScanner(&input);
   vorn::scan::SetStartCondition(vorn::SQL);
-  int result = vorn::scan::RunScanner(CountToken);
+  int result = vorn::scan::RunScanner(vorn::scan::ActionOf(count));
   return result == 0 ? tokenCount : -1;
 }
 
@@ -46,7 +39,7 @@ void BM_ScanCorpus(benchmark::State& state) {
   int64_t tokens = 0;
   for (auto _ : state) {
     FILE* file = std::fopen(corpus, "rb");
-    vorn::FileScanInput input(file, false);
+    vorn::FileInput input(file);
     tokens = CountTokens(input);
     std::fclose(file);
     benchmark::DoNotOptimize(tokens);

@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "batch/backup_and_format.h"
+#include "cli/backup_names.h"
+#include "cli/unified_diff.h"
 #include "fileio/copy_read.h"
 #include "fileio/disk.h"
 #include "fileio/write_whole.h"
@@ -37,7 +39,9 @@ std::string FailureText(int result, const std::string& input, const std::string&
       return "cannot write " + output + ": " + ErrnoText(error);
     }
     case kScannerOverflow:
-      return "not formatted: one token is longer than the scanner's limit of 16,383 bytes";
+      return "not formatted: the scanner looks at most 16,383 bytes ahead, and one match here needs "
+             "more (an unclosed comment or quote, a very long word, or a long run of blanks after a "
+             "name)";
     case kScannerReadFailed:
       return "not formatted: reading the file failed";
     case kScannerInternalError:
@@ -57,21 +61,20 @@ class Runner {
   Runner(const Job& job, const JobSettings& settings, bool direct)
       : job_(job), settings_(settings), direct_(direct) {
     name_ = job.input.Name();
-    previousSink_ = SetStatusSink([this](const char* text) {
-      std::string line(text);
-      if (!line.empty() && line.back() == '\n') line.pop_back();
-      result_.messages.push_back({StatusLevel(line), name_ + ": " + line});
-    });
   }
-  ~Runner() { SetStatusSink(std::move(previousSink_)); }
 
   JobResult Run() {
     if (!PrepareInput()) return std::move(result_);
+    if (settings_.lines || settings_.mode == Mode::kDiff) {
+      BesideItsFormattedText();
+      return std::move(result_);
+    }
     switch (settings_.mode) {
       case Mode::kStandardOutput: ToStandardOutput(); break;
       case Mode::kOutputFile: ToOutputFile(); break;
       case Mode::kInPlace: InPlace(); break;
       case Mode::kCheck: Check(); break;
+      case Mode::kDiff: break;  // in memory
     }
     return std::move(result_);
   }
@@ -158,17 +161,23 @@ class Runner {
     if (settings_.mode == Mode::kStandardOutput && standardInput_) result_.emitText = *standardInput_;
   }
 
-  // This thread's engine, fresh, under the job's options: a run that failed
-  // to open its files leaves a preset column behind.
-  void PrepareEngine() {
-    ResetEngine();
-    formatOptions = job_.options;
-    if (settings_.column) engineState.column = *settings_.column;
+  // A run under the job's options from its start column, its status
+  // messages reported as this file's.
+  FormatRequest Request() {
+    FormatRequest request;
+    request.options = job_.options;
+    if (settings_.column) request.startColumn = *settings_.column;
+    request.onStatus = [this](const StatusMessage& message) {
+      std::string line = message.text;
+      if (!line.empty() && line.back() == '\n') line.pop_back();
+      if (message.kind == StatusKind::kEmbeddedSql) embedded_ = true;
+      result_.messages.push_back({StatusLevel(message.kind), name_ + ": " + line});
+    };
+    return request;
   }
 
   int Format(const std::string& input, const std::string& output) {
-    PrepareEngine();
-    return FormatFile(input.c_str(), output.c_str());
+    return FormatFile(Request(), input.c_str(), output.c_str()).code;
   }
 
   // Standard output. A small input is formatted in memory and its text
@@ -179,7 +188,7 @@ class Runner {
   void ToStandardOutput() {
     struct stat st;
     const bool small = standardInput_ || (::stat(inputPath_.c_str(), &st) == 0 && st.st_size <= kInMemoryBytes);
-    if (small ? InMemory() : direct_ && StreamToStandardOutput()) return;
+    if (small ? FormatInMemory() : direct_ && StreamToStandardOutput()) return;
     auto out = Temp();
     if (!out) {
       GiveBackStandardInput();
@@ -199,7 +208,7 @@ class Runner {
 
   // The formatted text into a file in memory, then into emitText; false
   // when no such file can be made (nothing is done then).
-  bool InMemory() {
+  bool FormatInMemory() {
     const int fd = fileio::CurrentDisk().MakeMemoryFile("vorn-format");
     if (fd < 0) return false;
     const int r = Format(inputPath_, fileio::ReopenName(fd, "/dev/fd/" + std::to_string(fd)));
@@ -260,12 +269,96 @@ class Runner {
     if (!out) return;
     int r = Format(inputPath_, fileio::ReopenName(out->fd(), out->path()));
     if (r == kFormatDone) {
-      if (!fileio::SameContents(inputPath_, out->path())) {
-        result_.messages.push_back({Level::kNotice, name_});
-        result_.status = kStatusChanged;
-      }
+      if (!fileio::SameContents(inputPath_, out->path())) Changed(name_ + "\n");
     } else if (r != kNoSqlFound) {
       Error(FailureText(r, inputPath_, out->path()));
+    }
+  }
+
+  // The file would change: its line of the list or its diff goes to
+  // standard output.
+  void Changed(std::string report) {
+    result_.emitText = std::move(report);
+    result_.status = kStatusChanged;
+    if (embedded_)
+      result_.messages.push_back(
+          {Level::kNotice, name_ + ": embedded SQL is never left as it is: each pass adds a line "
+                                   "after every embedded statement, so --check always lists it"});
+  }
+
+  // Formats text into out, as if it began at column when one is given;
+  // FormatFile's result.
+  int FormatText(const std::string& text, std::optional<int32_t> column, LineEnds ends,
+                 std::string& out) {
+    auto in = Temp();
+    if (!in) return kInputNotOpened;
+    auto formatted = Temp();
+    if (!formatted) return kOutputNotOpened;
+    if (!fileio::WriteAll(in->fd(), text)) {
+      Error("cannot write a temporary file in " + fileio::TempFolder() + ": " + ErrnoText(errno));
+      return kInputNotOpened;
+    }
+    FormatRequest request = Request();
+    if (column) {
+      request.startColumn = *column;
+      request.options.startIndent = *column;
+    }
+    request.lineEnds = ends;
+    const int r = FormatFile(request, in->path().c_str(), formatted->path().c_str()).code;
+    if (r == kFormatDone && !fileio::ReadFile(formatted->path(), out)) return kScannerReadFailed;
+    if (r != kFormatDone && r != kNoSqlFound) Error(FailureText(r, in->path(), formatted->path()));
+    return r;
+  }
+
+  // --lines and --diff: the text and its formatted form side by side.
+  void BesideItsFormattedText() {
+    std::string text;
+    if (standardInput_) {
+      text = *standardInput_;
+    } else if (!fileio::ReadFile(inputPath_, text)) {
+      Error("cannot read the file: " + ErrnoText(errno));
+      return;
+    }
+    std::string formatted;
+    int r;
+    if (settings_.lines) {
+      const int64_t count = LineCount(text);
+      if (settings_.lines->last > count) {
+        Error("--lines " + std::to_string(settings_.lines->first) + ":" +
+              std::to_string(settings_.lines->last) + ": the text has " + std::to_string(count) +
+              (count == 1 ? " line" : " lines"));
+        GiveBackStandardInput();
+        return;
+      }
+      auto format = [this](const std::string& part, int32_t column, LineEnds ends, std::string& out) {
+        return FormatText(part, column, ends, out);
+      };
+      r = FormatLines(text, *settings_.lines, format, formatted);
+    } else {
+      r = FormatText(text, std::nullopt, LineEnds::kFromInput, formatted);
+    }
+    if (r == kNoSqlFound) {
+      formatted = text;
+    } else if (r != kFormatDone) {
+      if (result_.status != kStatusError) Error(FailureText(r, inputPath_, inputPath_));
+      GiveBackStandardInput();
+      return;
+    }
+    switch (settings_.mode) {
+      case Mode::kStandardOutput: result_.emitText = std::move(formatted); break;
+      case Mode::kCheck:
+        if (formatted != text) Changed(name_ + "\n");
+        break;
+      case Mode::kDiff:
+        if (formatted != text) Changed(UnifiedDiff(name_, text, formatted));
+        break;
+      case Mode::kOutputFile: {
+        std::string error;
+        if (!fileio::WriteWhole(settings_.outputPath, formatted, &error))
+          Error("cannot write " + settings_.outputPath + ": " + error);
+        break;
+      }
+      case Mode::kInPlace: break;  // refused with --lines
     }
   }
 
@@ -343,14 +436,14 @@ class Runner {
       Error("cannot resolve the link: " + ec.message());
       return;
     }
-    const std::string backup = BackupName(path);
-    if (backup == path) {
+    const std::string backup = RunBackupName(path);
+    if (backup == AbsoluteFileName(path)) {
       Error("the file is named like a backup; not formatted");
       return;
     }
-    PrepareEngine();
     std::string error;
-    const int r = FormatInPlace(path, settings_.noBackup ? std::string() : backup, &error);
+    const int r =
+        FormatInPlace(Request(), path, settings_.noBackup ? std::string() : backup, &error);
     switch (r) {
       case kFormatDone:
       case kNoSqlFound:
@@ -377,25 +470,31 @@ class Runner {
   const JobSettings& settings_;
   const bool direct_;
   std::string name_;
-  StatusSink previousSink_;
   JobResult result_;
   std::string inputPath_;
   std::optional<std::string> standardInput_;  // the text of standard input
+  bool embedded_ = false;  // the engine took the text for embedded SQL
 };
 
 }  // namespace
 
-Level StatusLevel(const std::string& text) {
-  static const char* const kClassification[] = {
-      "Treat the text as embedded SQL", "Treat the text as pure SQL", "No SQL statements found"};
-  for (const char* c : kClassification)
-    if (text == c) return Level::kVerbose;
-  // The scanner's own failures: the run could not go on.
-  static const char* const kFailures[] = {"input buffer overflow", "input in flex scanner failed",
-                                          "fatal flex scanner internal error"};
-  for (const char* f : kFailures)
-    if (text.rfind(f, 0) == 0) return Level::kError;
-  return Level::kNotice;
+Level StatusLevel(StatusKind kind) {
+  switch (kind) {
+    case StatusKind::kEmbeddedSql:
+    case StatusKind::kPureSql:
+    case StatusKind::kNoSqlFound:
+      return Level::kVerbose;
+    case StatusKind::kUnbalancedParenthesis:
+    case StatusKind::kUnbalancedNearToken:
+      return Level::kWarning;
+    case StatusKind::kBufferOverflow:  // the scanner's own failures: the run could not go on
+    case StatusKind::kReadFailed:
+    case StatusKind::kOutOfMemory:
+    case StatusKind::kEndOfBufferMissed:
+    case StatusKind::kNoActionFound:
+      return Level::kError;
+  }
+  return Level::kWarning;
 }
 
 JobResult FormatJob(const Job& job, const JobSettings& settings, bool itsTurn) {

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "batch/backup_and_format.h"
+#include "cli/backup_names.h"
 #include "cli/command_line.h"
+#include "cli/escape_controls.h"
 #include "cli/format_job.h"
 #include "cli/input_list.h"
 #include "cli/option_layers.h"
@@ -45,10 +47,14 @@ class Reporter {
                   !(textToStandardOutput && ::isatty(STDOUT_FILENO))) {}
 
   void Show(const Message& m) {
+    if (m.level == Level::kWarning && !verbose_) {
+      ++warnings_;
+      return;
+    }
     if (m.level == Level::kVerbose && !verbose_) return;
     if (m.level == Level::kNotice && quiet_) return;
     ClearProgress();
-    std::fprintf(stderr, "%s\n", m.text.c_str());
+    std::fprintf(stderr, "%s\n", EscapeControls(m.text).c_str());
     DrawProgress();
   }
   void Error(const std::string& text) { Show({Level::kError, text}); }
@@ -57,7 +63,12 @@ class Reporter {
     done_ = done;
     DrawProgress();
   }
-  void Finish() { ClearProgress(); }
+  void Finish() {
+    ClearProgress();
+    if (warnings_ > 0 && !quiet_)
+      std::fprintf(stderr, "vorn-format: %zu %s of the engine (--verbose shows them)\n", warnings_,
+                   warnings_ == 1 ? "warning" : "warnings");
+  }
 
  private:
   static constexpr size_t kFewFiles = 4;
@@ -79,6 +90,7 @@ class Reporter {
   bool progress_;
   size_t done_ = 0;
   bool shown_ = false;
+  size_t warnings_ = 0;
 };
 
 // Writes a result's text to standard output; false when any write fails.
@@ -99,6 +111,35 @@ bool Emit(const JobResult& r) {
   return ok;
 }
 
+// Standard input, unread, to standard output as it is.
+void GiveBackStandardInput() {
+  if (::isatty(STDIN_FILENO)) return;
+  fileio::CopyAll(STDIN_FILENO, STDOUT_FILENO);
+}
+
+// Jobs whose backups would share a name are reported and dropped.
+int DropSharedBackups(std::vector<Job>& jobs) {
+  std::vector<std::string> targets;
+  for (const Job& job : jobs) {
+    std::error_code ec;
+    std::string target = InPlaceTarget(job.input.path, ec);
+    targets.push_back(target.empty() ? job.input.path : target);
+  }
+  const std::vector<std::string> problems = SharedBackupProblems(targets);
+  int status = kStatusDone;
+  std::vector<Job> kept;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (problems[i].empty()) {
+      kept.push_back(std::move(jobs[i]));
+      continue;
+    }
+    std::fprintf(stderr, "%s\n", EscapeControls(jobs[i].input.Name() + ": " + problems[i]).c_str());
+    status = kStatusError;
+  }
+  jobs = std::move(kept);
+  return status;
+}
+
 int DumpTokensOf(const std::string& path) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
@@ -108,9 +149,9 @@ int DumpTokensOf(const std::string& path) {
   SetStatusSink([&path](const char* text) {
     std::string line(text);
     if (!line.empty() && line.back() == '\n') line.pop_back();
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), line.c_str());
+    std::fprintf(stderr, "%s\n", EscapeControls(path + ": " + line).c_str());
   });
-  FileScanInput input(file, false);
+  FileInput input(file);
   int r = DumpTokens(input, stdout);
   std::fclose(file);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -121,9 +162,9 @@ int DumpTokensOf(const std::string& path) {
 }
 
 fs::path FolderOf(const Input& input) {
-  if (input.standardInput) return ".";
+  if (input.standardInput && input.stdinName.empty()) return ".";
   std::error_code ec;
-  fs::path abs = fs::absolute(input.path, ec);
+  fs::path abs = fs::absolute(input.standardInput ? input.stdinName : input.path, ec);
   return ec ? fs::path(".") : abs.parent_path();
 }
 
@@ -140,11 +181,12 @@ std::vector<Unit> SingleJobUnits(size_t count) {
 
 // In place, a job moves two names: its file and its backup. Jobs that share
 // a name must not run at once, or one would move a file away while the other
-// reads or writes it: x.c and x.h both back up to x.~, and the backup of
-// name. is the file name~. Jobs linked through shared names are one unit,
-// run in the order of the run. The units start one folder after the other in
-// turn: renames and creations in one folder queue on that folder's lock in
-// the kernel, so workers that share a folder mostly wait.
+// reads or writes it (DropSharedBackups refuses such jobs first; the links
+// here keep that true whatever comes through). Jobs linked through shared
+// names are one unit, run in the order of the run. The units start one
+// folder after the other in turn: renames and creations in one folder queue
+// on that folder's lock in the kernel, so workers that share a folder mostly
+// wait.
 std::vector<Unit> InPlaceUnits(const std::vector<Job>& jobs) {
   // Linked jobs as trees over the job numbers; a root stands for its unit.
   std::vector<size_t> link(jobs.size());
@@ -161,14 +203,13 @@ std::vector<Unit> InPlaceUnits(const std::vector<Job>& jobs) {
   std::map<std::string, size_t> jobOf;  // a name moved, by one of its jobs
   std::vector<std::string> folderOfJob(jobs.size());
   for (size_t i = 0; i < jobs.size(); ++i) {
-    // The names as the job makes them: the backup name from the path given
-    // (through a link to a.b, l/q backs up to l/q.~, not a.b/~).
+    // The names as the job makes them (cli/backup_names.h).
     std::error_code ec;
     std::string path = InPlaceTarget(jobs[i].input.path, ec);
     if (path.empty()) path = jobs[i].input.path;
     const fs::path file = real(path);
     folderOfJob[i] = file.parent_path().string();
-    for (const fs::path& name : {file, real(BackupName(path))})
+    for (const fs::path& name : {file, real(RunBackupName(path))})
       if (auto [it, added] = jobOf.emplace(name.string(), i); !added) link[root(i)] = root(it->second);
   }
   std::map<size_t, size_t> unitOf;  // by root
@@ -328,7 +369,10 @@ int RunVornFormat(int argc, char** argv) {
   fileio::InstallInterruptCleanup();
 
   CommandLine line;
-  if (auto status = ParseCommandLine(argc, argv, line)) return *status;
+  if (auto status = ParseCommandLine(argc, argv, line)) {
+    if (*status != kStatusDone && LooksLikeFilter(argc, argv)) GiveBackStandardInput();
+    return *status;
+  }
   if (line.dumpTokensPath) return DumpTokensOf(*line.dumpTokensPath);
 
   std::vector<std::string> problems, skipped;
@@ -344,7 +388,10 @@ int RunVornFormat(int argc, char** argv) {
   JobSettings settings;
   settings.noBackup = line.noBackup;
   settings.column = line.column;
-  if (line.check) {
+  settings.lines = line.lines;
+  if (line.diff) {
+    settings.mode = Mode::kDiff;
+  } else if (line.check) {
     settings.mode = Mode::kCheck;
   } else if (line.inPlace) {
     settings.mode = Mode::kInPlace;
@@ -371,16 +418,22 @@ int RunVornFormat(int argc, char** argv) {
     return status;  // an input that could not be collected is still an error
   }
 
+  // A filter that cannot run gives its input back.
+  const bool filter = settings.mode == Mode::kStandardOutput && inputs.size() == 1 &&
+                      inputs.front().standardInput;
   std::vector<Job> jobs;
   jobs.reserve(inputs.size());
   for (const Input& input : inputs) {
     auto options = layers.For(FolderOf(input), error);
     if (!options) {
       std::fprintf(stderr, "%s\n", error.c_str());
+      if (filter) GiveBackStandardInput();
       return kStatusError;
     }
     jobs.push_back({input, *options});
   }
+  if (settings.mode == Mode::kInPlace && !settings.noBackup)
+    status = std::max(status, DropSharedBackups(jobs));
   if (jobs.empty()) return status;
 
   unsigned workers = line.jobs ? line.jobs : std::max(1u, std::thread::hardware_concurrency());
@@ -389,7 +442,9 @@ int RunVornFormat(int argc, char** argv) {
   const bool inOrder = settings.mode != Mode::kInPlace;
   const unsigned threads = inOrder ? workers - 1 : workers;
 
-  Reporter reporter(line, jobs.size(), settings.mode == Mode::kStandardOutput);
+  const bool toStandardOutput = settings.mode == Mode::kStandardOutput ||
+                                settings.mode == Mode::kCheck || settings.mode == Mode::kDiff;
+  Reporter reporter(line, jobs.size(), toStandardOutput);
   // Only results for standard output hold files until they are written.
   const size_t window =
       settings.mode == Mode::kStandardOutput ? 16 * static_cast<size_t>(workers) : 0;
@@ -399,7 +454,7 @@ int RunVornFormat(int argc, char** argv) {
     for (const Message& m : r.messages) reporter.Show(m);
     status = std::max(status, r.status);
     reporter.Done(i + 1);
-    if (settings.mode == Mode::kStandardOutput) {
+    if (toStandardOutput) {
       if (!Emit(r)) {
         reporter.Error("vorn-format: cannot write standard output: " +
                        (r.standardOutputError ? *r.standardOutputError : std::strerror(errno)));

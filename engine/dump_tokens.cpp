@@ -1,6 +1,7 @@
 // DumpTokens: the token stream of an input in SQL, one line per token.
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "engine/rules.h"
 #include "engine/scanner.h"
@@ -26,8 +27,6 @@ struct DumpBuffer {
     if (used + n > kSize) Flush();
   }
 };
-
-thread_local DumpBuffer* dump = nullptr;
 
 // "rule<TAB>text\n", the text's backslashes, line ends, tabs and the bytes
 // outside 0x20-0x7E escaped.
@@ -61,16 +60,6 @@ void WriteTokenLine(DumpBuffer& b, int rule, const char* text, int length) {
   b.chars[b.used++] = '\n';
 }
 
-int DumpAction(int actionNumber) {
-  if (actionNumber >= scan::kEndOfInputAction) return 0;
-  if (actionNumber == kRuleAliasedItem &&
-      IsRejectedAliasedItem(scan::tokenText, scan::tokenLength)) {
-    return scan::kReject;
-  }
-  WriteTokenLine(*dump, actionNumber, scan::tokenText, scan::tokenLength);
-  return scan::kContinue;
-}
-
 }  // namespace
 
 int DumpTokens(ScanInput& input, FILE* out) {
@@ -78,13 +67,17 @@ int DumpTokens(ScanInput& input, FILE* out) {
   int savedCondition = scan::CurrentStartCondition();
   DumpBuffer buffer;
   buffer.out = out;
-  DumpBuffer* savedDump = dump;
-  dump = &buffer;
+  auto dump = [&buffer](Rule rule) {
+    if (IsEndOfInput(rule)) return 0;
+    WriteTokenLine(buffer, RuleNumber(rule), scan::tokenText, scan::tokenLength);
+    return scan::kContinue;
+  };
   scan::RestartScanner(&input);
   scan::SetStartCondition(SQL);
-  int result = scan::RunScanner(DumpAction);
+  scan::Action action = scan::ActionOf(dump);
+  action.failed = [](void*, StatusKind why) { ShowStatus(std::string(StatusText(why)).c_str()); };
+  int result = scan::RunScanner(action);
   buffer.Flush();
-  dump = savedDump;
   scan::SetStartCondition(savedCondition);
   scan::scanInput = savedInput;
   return result;

@@ -1,18 +1,19 @@
-// The output stream of a run: buffered block writes to a C stream. In CR LF
-// mode every line feed is written as CR LF, as a text-mode stream of the
-// platform the layout was designed on would.
+// The output stream of a run: buffered block writes to the run's output. In
+// CR LF mode every line feed is written as CR LF, as a text-mode stream of
+// the platform the layout was designed on would.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
+
+#include "engine/engine.h"
 
 namespace vorn {
 
 class OutputSink {
  public:
-  OutputSink(FILE* file, bool writeCrLf) : file_(file), writeCrLf_(writeCrLf) {}
+  OutputSink(FormatOutput& output, bool writeCrLf) : output_(output), writeCrLf_(writeCrLf) {}
   OutputSink(const OutputSink&) = delete;
   OutputSink& operator=(const OutputSink&) = delete;
   ~OutputSink() { Flush(); }
@@ -37,14 +38,16 @@ class OutputSink {
     }
     Append(data + start, length - start);
   }
-  void Put(char c) {
+  [[gnu::always_inline]] void Put(char c) {
     if (c == '\n' && writeCrLf_) Append("\r", 1);
     if (used_ == sizeof(buffer_)) Flush();
     buffer_[used_++] = c;
   }
 
-  // Writes count blanks.
+  // Writes count blanks. A sink whose write failed takes none: a huge
+  // indentation would otherwise fill the buffer over and over for nothing.
   void PutBlanks(size_t count) {
+    if (failed_) return;
     while (count > 0) {
       if (used_ == sizeof(buffer_)) Flush();
       size_t n = std::min(count, sizeof(buffer_) - used_);
@@ -57,7 +60,7 @@ class OutputSink {
   // Writes what is buffered; false once any write has failed.
   bool Flush() {
     if (used_ > 0 && !failed_) {
-      if (std::fwrite(buffer_, 1, used_, file_) != used_) failed_ = true;
+      if (!output_.Write(buffer_, used_)) failed_ = true;
     }
     used_ = 0;
     return !failed_;
@@ -68,7 +71,7 @@ class OutputSink {
     if (length > sizeof(buffer_) - used_) {
       Flush();
       if (length >= sizeof(buffer_)) {
-        if (!failed_ && std::fwrite(data, 1, length, file_) != length) failed_ = true;
+        if (!failed_ && !output_.Write(data, length)) failed_ = true;
         return;
       }
     }
@@ -76,7 +79,7 @@ class OutputSink {
     used_ += length;
   }
 
-  FILE* file_;
+  FormatOutput& output_;
   bool writeCrLf_;
   bool failed_ = false;
   size_t used_ = 0;

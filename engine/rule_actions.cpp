@@ -20,204 +20,211 @@ std::string_view Rewritten(int (*routine)(char*, int)) {
   return Token();
 }
 
-std::string_view KeywordToken() { return Rewritten(ApplyKeywordCase); }
+std::string_view KeywordToken(const FormatRun& run) {
+  scan::tokenLength =
+      ApplyKeywordCase(scan::tokenText, scan::tokenLength, run.options.keywordCase);
+  return Token();
+}
 
 // Classification found its answer: format the whole input again from its
 // first byte in condition.
-void RestartFormattingPass(const char* status, bool pureSql, int condition) {
-  ShowStatus(status);
-  engineState.pureSql = pureSql;
+void RestartFormattingPass(FormatRun& run, StatusKind status, bool pureSql, int condition) {
+  run.Report(status);
+  run.engineState.pureSql = pureSql;
   scan::SetStartCondition(condition);
   scan::scanInput->Rewind();
   scan::RestartScanner(scan::scanInput);
   // Written as it stands: no column, no line-end translation to consider.
-  if (engineState.byteOrderMark) engineState.outputFile->Write("\xEF\xBB\xBF", 3);
+  if (run.engineState.byteOrderMark) run.engineState.outputFile->Write("\xEF\xBB\xBF", 3);
 }
 
-void AndOr(std::string_view op) {
-  switch (formatOptions.andOrPosition) {
+void AndOr(FormatRun& run, std::string_view op) {
+  switch (run.options.andOrPosition) {
     case 0:  // Beginning: the operator starts a line at the top of indentStack
-      if (engineState.column > 0) EmitNewLine(true);
-      emit::Token(op);
+      if (run.engineState.column > 0) EmitNewLine(run, true);
+      emit::Token(run, op);
       break;
     case 1:  // End of line
-      emit::EnsureBlank();
-      emit::Token(op);
-      EmitNewLine(true);
+      emit::EnsureBlank(run);
+      emit::Token(run, op);
+      EmitNewLine(run, true);
       break;
     default:  // Anywhere
-      emit::EnsureBlank();
-      emit::Token(op);
+      emit::EnsureBlank(run);
+      emit::Token(run, op);
       break;
   }
 }
 
 // Items of a list: a line break after each comma unless multiItem.
-void EndListItem() {
-  if (!formatOptions.multiItem) EmitNewLine(true);
-  emit::EnsureBlank();
+void EndListItem(FormatRun& run) {
+  if (!run.options.multiItem) EmitNewLine(run, true);
+  emit::EnsureBlank(run);
 }
 
 }  // namespace
 
-void StartSelectClause(std::string_view keyword) {
-  LayoutContext& c = currentContext;
-  const bool onNewLine = formatOptions.newLineOnSelect != 0;
-  const int32_t start = c.keywordColumn < 0 ? formatOptions.startIndent
+void StartSelectClause(FormatRun& run, std::string_view keyword) {
+  LayoutContext& c = run.currentContext;
+  const FormatOptions& o = run.options;
+  const bool onNewLine = o.newLineOnSelect != 0;
+  const int32_t start = c.keywordColumn < 0 ? o.startIndent
                         : onNewLine         ? c.itemColumn
-                                            : engineState.column;
-  c.StartClause(start, static_cast<int>(keyword.size()), formatOptions.interval);
-  EmitKeyword(keyword, onNewLine);
+                                            : run.engineState.column;
+  c.StartClause(start, static_cast<int>(keyword.size()), o.interval);
+  EmitKeyword(run, keyword, onNewLine);
 }
 
-int RuleAction(int actionNumber) {
-  LayoutContext& c = currentContext;
-  switch (actionNumber) {
-    // DETECT: the classification pass writes nothing. Rules 1, 2, 6 and 7
-    // are kSilentRules: keep them free of effects.
-    case 1:  // DetectComment
-    case 2:  // DetectString
-    case 6:  // DetectSpace
-    case 7:  // DetectOther
+int RuleAction(void* context, Rule rule) {
+  FormatRun& run = *static_cast<FormatRun*>(context);
+  LayoutContext& c = run.currentContext;
+  const FormatOptions& o = run.options;
+  EngineState& s = run.engineState;
+  switch (rule) {
+    // DETECT: the classification pass writes nothing. These four are
+    // kSilentRules: keep them free of effects.
+    case Rule::kDetectComment:
+    case Rule::kDetectString:
+    case Rule::kDetectSpace:
+    case Rule::kDetectOther:
       break;
-    case 3:  // DetectExecSql
-      RestartFormattingPass("Treat the text as embedded SQL\n", false, HOST);
+    case Rule::kDetectExecSql:
+      RestartFormattingPass(run, StatusKind::kEmbeddedSql, false, HOST);
       break;
-    case 4:  // DetectKeyword
-    case 5:  // DetectInsertInto
-      engineState.sqlSeen = true;
+    case Rule::kDetectKeyword:
+    case Rule::kDetectInsertInto:
+      s.sqlSeen = true;
       break;
 
     // HOST: host text is copied unchanged.
-    case 8:  // HostDeclareSection
-      emit::Text(KeywordToken());
+    case Rule::kHostDeclareSection:
+      emit::Text(run, KeywordToken(run));
       break;
-    case 9: {  // HostExecSql
-      std::string_view marker = KeywordToken();
+    case Rule::kHostExecSql: {
+      std::string_view marker = KeywordToken(run);
       scan::SetStartCondition(SQL);
-      c.keywordColumn = engineState.column;
-      c.itemColumn = engineState.column;
-      formatOptions.startIndent = engineState.column;
-      emit::Text(marker);
+      c.keywordColumn = s.column;
+      c.itemColumn = s.column;
+      run.options.startIndent = s.column;
+      emit::Text(run, marker);
       break;
     }
-    case 10:  // HostChar: one of kJoinedRules, keep it a plain copy
-      emit::Text(Token());
+    case Rule::kHostChar:  // one of kJoinedRules, keep it a plain copy
+      emit::Text(run, Token());
       break;
 
     // SQL
-    case 11:  // Comment: kept as written; the next token starts a new line
-      emit::Text(Token());
-      emit::Text("\n");
+    case Rule::kComment:  // kept as written; the next token starts a new line
+      emit::Text(run, Token());
+      emit::Text(run, "\n");
       break;
-    case 12:  // SubquerySelect
-      SubquerySelect(scan::tokenText, scan::tokenLength);
+    case Rule::kSubquerySelect:
+      SubquerySelect(run, scan::tokenText, scan::tokenLength);
       break;
-    case 13:  // Select
-      SelectNesting();
-      StartSelectClause(KeywordToken());
+    case Rule::kSelect:
+      SelectNesting(run);
+      StartSelectClause(run, KeywordToken(run));
       break;
-    case 14: {  // StatementHead
+    case Rule::kStatementHead: {
       Rewritten(CollapseBlanks);
-      std::string_view head = KeywordToken();
-      c.StartClause(formatOptions.startIndent, static_cast<int>(head.size()), formatOptions.interval);
-      EmitKeyword(head, true);
+      std::string_view head = KeywordToken(run);
+      c.StartClause(o.startIndent, static_cast<int>(head.size()), o.interval);
+      EmitKeyword(run, head, true);
       break;
     }
-    case 15:  // ClauseHead
+    case Rule::kClauseHead:
       Rewritten(CollapseBlanks);
-      EmitKeyword(KeywordToken(), true);
+      EmitKeyword(run, KeywordToken(run), true);
       break;
-    case 16: {  // StatementVerb: always a line break before it
-      std::string_view verb = KeywordToken();
-      c.StartClause(formatOptions.startIndent, static_cast<int>(verb.size()), formatOptions.interval);
-      EmitNewLine(true);
-      EmitKeyword(verb, true);
+    case Rule::kStatementVerb: {  // always a line break before it
+      std::string_view verb = KeywordToken(run);
+      c.StartClause(o.startIndent, static_cast<int>(verb.size()), o.interval);
+      EmitNewLine(run, true);
+      EmitKeyword(run, verb, true);
       break;
     }
-    case 17:  // ClauseKeyword
-      EmitKeyword(KeywordToken(), true);
+    case Rule::kClauseKeyword:
+      EmitKeyword(run, KeywordToken(run), true);
       break;
-    case 18:  // UnionKeyword
-      EmitKeyword(KeywordToken(), true);
-      EmitNewLine(false);
+    case Rule::kUnionKeyword:
+      EmitKeyword(run, KeywordToken(run), true);
+      EmitNewLine(run, false);
       break;
-    case 19:  // AndOr
-      AndOr(KeywordToken());
+    case Rule::kAndOr:
+      AndOr(run, KeywordToken(run));
       break;
-    case 20:  // ObjectKeyword
-    case 21:  // OperatorKeyword
-      emit::Token(KeywordToken());
+    case Rule::kObjectKeyword:
+    case Rule::kOperatorKeyword:
+      emit::Token(run, KeywordToken(run));
       break;
-    case 22:  // HostVariable
-      emit::Token(Rewritten(StripBlanks));
+    case Rule::kHostVariable:
+      emit::Token(run, Rewritten(StripBlanks));
       break;
-    case 23:  // AliasedItem: decided before anything is changed
-      if (IsRejectedAliasedItem(scan::tokenText, scan::tokenLength)) return scan::kReject;
-      emit::Token(Rewritten(CollapseBlanks));
-      EndListItem();
+    case Rule::kAliasedItem:  // its first word passed the scanner's rejection test
+      emit::Token(run, Rewritten(CollapseBlanks));
+      EndListItem(run);
       break;
-    case 24:  // Identifier
-      emit::Token(Rewritten(StripBlanks));
+    case Rule::kIdentifier:
+      emit::Token(run, Rewritten(StripBlanks));
       break;
-    case 25:  // StringLiteral
-    case 27:  // Number
-    case 29:  // TwoCharOperator
-    case 35:  // Bracket
-    case 37:  // OtherChar
-      emit::Token(Token());
+    case Rule::kStringLiteral:
+    case Rule::kNumber:
+    case Rule::kTwoCharOperator:
+    case Rule::kBracket:
+    case Rule::kOtherChar:
+      emit::Token(run, Token());
       break;
-    case 26:  // Whitespace
-      if (engineState.column > 0) emit::EnsureBlank();
+    case Rule::kWhitespace:
+      if (s.column > 0) emit::EnsureBlank(run);
       break;
-    case 28:  // OuterJoinMark: written without its inner blanks
-      emit::EnsureBlank();
-      emit::Token("(+)");
+    case Rule::kOuterJoinMark:  // written without its inner blanks
+      emit::EnsureBlank(run);
+      emit::Token(run, "(+)");
       break;
-    case 30: {  // OneCharOperator
+    case Rule::kOneCharOperator: {
       std::string_view op = Token();
       if (op == "." || op == ":") {
-        emit::Token(op);
+        emit::Token(run, op);
       } else {
-        emit::EnsureBlank();
-        emit::Token(op);
-        emit::EnsureBlank();
+        emit::EnsureBlank(run);
+        emit::Token(run, op);
+        emit::EnsureBlank(run);
       }
       break;
     }
-    case 31:  // OpenParen
-      OpenParen();
+    case Rule::kOpenParen:
+      OpenParen(run);
       break;
-    case 32:  // CloseParen
-      CloseParen();
+    case Rule::kCloseParen:
+      CloseParen(run);
       break;
-    case 33:  // Comma
-      emit::Token(",");
-      EndListItem();
+    case Rule::kComma:
+      emit::Token(run, ",");
+      EndListItem(run);
       break;
-    case 34:  // Semicolon
-      Semicolon();
+    case Rule::kSemicolon:
+      Semicolon(run);
       break;
-    case 36:  // LineBreak: never chosen
+    case Rule::kLineBreak:  // never chosen
       break;
-    case 38:  // DefaultChar: only in INITIAL, which no run enters
+    case Rule::kDefaultChar:  // only in INITIAL, which no run enters
       std::fwrite(scan::tokenText, 1, static_cast<size_t>(scan::tokenLength), stdout);
       break;
 
     // End of input.
-    case scan::kEndOfInputAction + INITIAL:
-    case scan::kEndOfInputAction + SQL:
-    case scan::kEndOfInputAction + HOST:
+    case EndOfInput(INITIAL):
+    case EndOfInput(SQL):
+    case EndOfInput(HOST):
       return kFormatDone;
-    case scan::kEndOfInputAction + DETECT:
-      if (!engineState.sqlSeen) {
-        ShowStatus("No SQL statements found\n");
+    case EndOfInput(DETECT):
+      if (!s.sqlSeen) {
+        run.Report(StatusKind::kNoSqlFound);
         return kNoSqlFound;
       }
-      RestartFormattingPass("Treat the text as pure SQL\n", true, SQL);
+      RestartFormattingPass(run, StatusKind::kPureSql, true, SQL);
       break;
     default:
-      ShowStatus("fatal flex scanner internal error--no action found");
+      run.Report(StatusKind::kNoActionFound);
       return kScannerInternalError;
   }
   return scan::kContinue;

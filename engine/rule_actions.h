@@ -6,30 +6,35 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/engine_state.h"
+#include "engine/rules.h"
+
 namespace vorn {
 
-// The scanner's action callback: runs the action of actionNumber on the
-// current token and returns scan::kContinue, scan::kReject or the run's result.
-int RuleAction(int actionNumber);
+// The scanner's action callback (a scan::Action's function, its context the
+// FormatRun): runs the action of rule on the current token and returns
+// scan::kContinue or the run's result.
+int RuleAction(void* run, Rule rule);
 
 // The rules whose action does nothing (the classification pass's comments,
 // strings, blanks and other characters), for scan::RunScanner to pass over.
-inline constexpr uint64_t kSilentRules = 1u << 1 | 1u << 2 | 1u << 6 | 1u << 7;
+inline constexpr RuleSet kSilentRules =
+    Rules({Rule::kDetectComment, Rule::kDetectString, Rule::kDetectSpace, Rule::kDetectOther});
 // The rules whose action only copies the text (host characters), so that a
 // run of their one-character matches may come as one match.
-inline constexpr uint64_t kJoinedRules = 1u << 10;
+inline constexpr RuleSet kJoinedRules = Rules({Rule::kHostChar});
 
 // Opens the keyword field of a SELECT and writes the keyword there. Inside a
 // clause the field starts at that clause's item column on a new line
 // (newLineOnSelect) or else where the SELECT stands; a SELECT that begins a
 // statement starts at startIndent.
-void StartSelectClause(std::string_view keyword);
+void StartSelectClause(FormatRun& run, std::string_view keyword);
 
 // Nesting actions, each with the token of its rule.
-void SubquerySelect(char* text, int length);
-void SelectNesting();
-void OpenParen();
-void CloseParen();
-void Semicolon();
+void SubquerySelect(FormatRun& run, char* text, int length);
+void SelectNesting(FormatRun& run);
+void OpenParen(FormatRun& run);
+void CloseParen(FormatRun& run);
+void Semicolon(FormatRun& run);
 
 }  // namespace vorn

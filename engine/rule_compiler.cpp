@@ -399,7 +399,7 @@ Automaton CompileRules(std::span<const ScanRule> rules,
   std::vector<int> ruleStart;
   for (const ScanRule& rule : rules) {
     Fragment fragment = parser.Parse(rule.pattern);
-    nfa.nodes[fragment.end].acceptRule = rule.number;
+    nfa.nodes[fragment.end].acceptRule = RuleNumber(rule.rule);
     ruleStart.push_back(fragment.start);
   }
 

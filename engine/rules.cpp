@@ -33,71 +33,79 @@ constexpr std::string_view kString =
 
 constexpr std::array<ScanRule, kRuleCount> kRules{{
     // DETECT: the classification pass; no rule writes anything.
-    {1, "DetectComment", DETECT, kComment},
-    {2, "DetectString", DETECT, kString},
-    {3, "DetectExecSql", DETECT, R"('EXEC' WS+ 'SQL')"},
+    {Rule::kDetectComment, "DetectComment", DETECT, kComment},
+    {Rule::kDetectString, "DetectString", DETECT, kString},
+    {Rule::kDetectExecSql, "DetectExecSql", DETECT, R"('EXEC' WS+ 'SQL')"},
     // The character after the blanks belongs to the match: with one blank
     // before "(" this fails, with two it matches.
-    {4, "DetectKeyword", DETECT,
+    {Rule::kDetectKeyword, "DetectKeyword", DETECT,
      R"(( 'CREATE' | 'FROM' | 'SELECT' | 'UPDATE' | 'WHERE' ) WS+ [^(])"},
-    {5, "DetectInsertInto", DETECT, R"('INSERT' WS+ 'INTO')"},
-    {6, "DetectSpace", DETECT, R"(WS+)"},
-    {7, "DetectOther", DETECT, R"(ANY)"},
+    {Rule::kDetectInsertInto, "DetectInsertInto", DETECT, R"('INSERT' WS+ 'INTO')"},
+    {Rule::kDetectSpace, "DetectSpace", DETECT, R"(WS+)"},
+    {Rule::kDetectOther, "DetectOther", DETECT, R"(ANY)"},
 
     // HOST: host-program text between embedded statements.
-    {8, "HostDeclareSection", HOST,
+    {Rule::kHostDeclareSection, "HostDeclareSection", HOST,
      R"('EXEC' WS+ 'SQL' WS+ ( 'BEGIN' | 'END' ) WS+ 'DECLARE' WS+ 'SECTION')"},
-    {9, "HostExecSql", HOST, R"('EXEC' WS+ 'SQL')"},
-    {10, "HostChar", HOST, R"(ANY)"},
+    {Rule::kHostExecSql, "HostExecSql", HOST, R"('EXEC' WS+ 'SQL')"},
+    {Rule::kHostChar, "HostChar", HOST, R"(ANY)"},
 
     // SQL: the text being formatted.
-    {11, "Comment", SQL, kSqlComment},
-    {12, "SubquerySelect", SQL, R"('(' WS* 'SELECT')"},
-    {13, "Select", SQL, R"('SELECT')"},
-    {14, "StatementHead", SQL,
+    {Rule::kComment, "Comment", SQL, kSqlComment},
+    {Rule::kSubquerySelect, "SubquerySelect", SQL, R"('(' WS* 'SELECT')"},
+    {Rule::kSelect, "Select", SQL, R"('SELECT')"},
+    {Rule::kStatementHead, "StatementHead", SQL,
      R"('CREATE' WS+ ( 'INDEX' | 'TABLE' | 'UNIQUE' WS+ 'INDEX' | 'VIEW' ))"
      R"( | 'DELETE' WS+ 'FROM' | 'INSERT' WS+ 'INTO')"},
-    {15, "ClauseHead", SQL,
+    {Rule::kClauseHead, "ClauseHead", SQL,
      R"('CURSOR' WS+ 'FOR' | 'FOR' WS+ 'UPDATE' | 'GROUP' WS+ 'BY')"
      R"( | 'ORDER' WS+ 'BY' | 'WHERE' WS+ 'CURRENT' WS+ 'OF')"},
-    {16, "StatementVerb", SQL,
+    {Rule::kStatementVerb, "StatementVerb", SQL,
      R"('COMMIT' | 'CREATE' | 'DECLARE' | 'DROP' | 'FETCH' | 'GRANT')"
      R"( | 'MODIFY' | 'ROLLBACK' | 'UPDATE')"},
-    {17, "ClauseKeyword", SQL,
+    {Rule::kClauseKeyword, "ClauseKeyword", SQL,
      R"('FROM' | 'HAVING' | 'INTO' | 'ON' | 'SET' | 'VALUES' | 'WHERE')"},
-    {18, "UnionKeyword", SQL, R"('UNION')"},
-    {19, "AndOr", SQL, R"('AND' | 'OR')"},
-    {20, "ObjectKeyword", SQL,
+    {Rule::kUnionKeyword, "UnionKeyword", SQL, R"('UNION')"},
+    {Rule::kAndOr, "AndOr", SQL, R"('AND' | 'OR')"},
+    {Rule::kObjectKeyword, "ObjectKeyword", SQL,
      R"('DISTINCT' | 'INDEX' | 'TABLE' | 'UNIQUE' | 'VIEW')"},
-    {21, "OperatorKeyword", SQL,
+    {Rule::kOperatorKeyword, "OperatorKeyword", SQL,
      R"('ALL' | 'ANY' | 'AS' | 'ASC' | 'BETWEEN' | 'CONTAINS' | 'DESC')"
      R"( | 'EXISTS' | 'IN' | 'LIKE' | 'NOT' | 'NULL' | 'SOME' | 'TO')"},
-    {22, "HostVariable", SQL, R"(':' WS* QNAME)"},
+    {Rule::kHostVariable, "HostVariable", SQL, R"(':' WS* QNAME)"},
     // An item and its alias; the action rejects it when the first word is a
     // keyword of the rejection list, and the scanner falls back to shorter
     // prefixes.
-    {23, "AliasedItem", SQL, R"(ID WS+ ID WS* ',')"},
-    {24, "Identifier", SQL, R"(QNAME)"},
-    {25, "StringLiteral", SQL, kString},
-    {26, "Whitespace", SQL, R"(WS+)"},
-    {27, "Number", SQL,
+    {Rule::kAliasedItem, "AliasedItem", SQL, R"(ID WS+ ID WS* ',')"},
+    {Rule::kIdentifier, "Identifier", SQL, R"(QNAME)"},
+    {Rule::kStringLiteral, "StringLiteral", SQL, kString},
+    {Rule::kWhitespace, "Whitespace", SQL, R"(WS+)"},
+    {Rule::kNumber, "Number", SQL,
      R"(( DIGIT+ ( '.' DIGIT* )? | '.' DIGIT+ ) ( 'E' [+\-]? DIGIT+ )?)"},
-    {28, "OuterJoinMark", SQL, R"('(' WS* '+' WS* ')')"},
-    {29, "TwoCharOperator", SQL,
+    {Rule::kOuterJoinMark, "OuterJoinMark", SQL, R"('(' WS* '+' WS* ')')"},
+    {Rule::kTwoCharOperator, "TwoCharOperator", SQL,
      R"('!=' | '>=' | '^=' | '-=' | '->' | '<=' | '<>' | '||')"},
-    {30, "OneCharOperator", SQL, R"([!%&?~*+\-./:<=>^|])"},
-    {31, "OpenParen", SQL, R"('(')"},
-    {32, "CloseParen", SQL, R"(')')"},
-    {33, "Comma", SQL, R"(',')"},
-    {34, "Semicolon", SQL, R"(';')"},
-    {35, "Bracket", SQL, R"([\[\]{}])"},
+    {Rule::kOneCharOperator, "OneCharOperator", SQL, R"([!%&?~*+\-./:<=>^|])"},
+    {Rule::kOpenParen, "OpenParen", SQL, R"('(')"},
+    {Rule::kCloseParen, "CloseParen", SQL, R"(')')"},
+    {Rule::kComma, "Comma", SQL, R"(',')"},
+    {Rule::kSemicolon, "Semicolon", SQL, R"(';')"},
+    {Rule::kBracket, "Bracket", SQL, R"([\[\]{}])"},
     // Never chosen: rule 26 matches the same text and comes first.
-    {36, "LineBreak", SQL, R"([\n\r])"},
-    {37, "OtherChar", SQL, R"(ANY)"},
+    {Rule::kLineBreak, "LineBreak", SQL, R"([\n\r])"},
+    {Rule::kOtherChar, "OtherChar", SQL, R"(ANY)"},
 
     // Active everywhere, always beaten by 7, 10 and 37; acts only in INITIAL.
-    {38, "DefaultChar", kAllConditions, R"(ANY)"},
+    {Rule::kDefaultChar, "DefaultChar", kAllConditions, R"(ANY)"},
 }};
+
+// Entry i is rule i + 1, so that a rule finds its entry by its number.
+constexpr bool InRuleOrder() {
+  for (size_t i = 0; i < kRules.size(); ++i)
+    if (RuleNumber(kRules[i].rule) != static_cast<int>(i) + 1) return false;
+  return true;
+}
+static_assert(InRuleOrder());
 
 constexpr std::array<std::string_view, 29> kRejectionKeywords{
     "AS",     "OF",     "SELECT",   "UPDATE", "FETCH",  "WHERE",
@@ -119,6 +127,11 @@ char ToUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 std::span<const PatternMacro> PatternMacros() { return kMacros; }
 
 std::span<const ScanRule> ScanRules() { return kRules; }
+
+std::string_view RuleName(Rule rule) {
+  const int n = RuleNumber(rule);
+  return n >= 1 && n <= kRuleCount ? kRules[static_cast<size_t>(n - 1)].name : "EndOfInput";
+}
 
 std::span<const std::string_view> RejectionKeywords() {
   return kRejectionKeywords;

@@ -38,6 +38,9 @@ struct ScannerState {
   char heldChar = '\0';  // the character under the NUL that ends the token
   bool inputEnded = false;  // the input ended while a partial match was held
   int startCondition = INITIAL;
+  // Set by Fail: why the scan could not go on, for RunScanner to report.
+  bool failed = false;
+  StatusKind failure = StatusKind::kNoActionFound;
 };
 
 thread_local ScannerState scanner;
@@ -62,11 +65,12 @@ void Flush(ScannerState& s) {
   scan::tokenText = s.chars.get();
 }
 
-// The scan cannot go on: the run ends with result after the message, and the
-// buffer is flushed so that the next run starts clean.
-int Fail(ScannerState& s, int result, const char* message) {
+// The scan cannot go on: the run ends with result, and the buffer is flushed
+// so that the next run starts clean. RunScanner tells the action why.
+int Fail(ScannerState& s, int result, StatusKind why) {
   Flush(s);
-  ShowStatus(message);
+  s.failed = true;
+  s.failure = why;
   return result;
 }
 
@@ -80,9 +84,7 @@ BufferEnd Refill(ScannerState& s, int& start, int& pos, int& failure) {
   if (!s.inputEnded) {
     int room = kBufferCapacity - moved - 1;
     if (room <= 0) {
-      failure = Fail(s, kScannerOverflow,
-                     "input buffer overflow, can't enlarge buffer because "
-                     "scanner uses REJECT");
+      failure = Fail(s, kScannerOverflow, StatusKind::kBufferOverflow);
       return BufferEnd::kFailed;
     }
     if (input) {
@@ -90,7 +92,7 @@ BufferEnd Refill(ScannerState& s, int& start, int& pos, int& failure) {
       read = static_cast<int>(std::min(input->Read(chars + moved, max), max));
     }
     if (read == 0 && input && input->Failed()) {
-      failure = Fail(s, kScannerReadFailed, "input in flex scanner failed");
+      failure = Fail(s, kScannerReadFailed, StatusKind::kReadFailed);
       return BufferEnd::kFailed;
     }
   }
@@ -111,57 +113,42 @@ BufferEnd Refill(ScannerState& s, int& start, int& pos, int& failure) {
   return outcome;
 }
 
-// The automaton met a NUL byte at pos: the end mark, or a NUL of the input.
-// row is the current state's row; the stack holds rows too.
-BufferEnd EndOfBuffer(ScannerState& s, const Automaton& dfa, int& start,
-                      int& pos, uint16_t*& sp, int& row, int& failure) {
-  if (pos < s.heldCount) {
-    // A NUL of the input is a stray character; when it cannot continue the
-    // match it is left for the next one.
-    uint16_t to = dfa.next[row + dfa.nulClass];
-    if (to == dfa.Row(dfa.jamState)) return BufferEnd::kMatchEnds;
-    *++sp = to;
-    ++pos;
-    row = to;
-    return to >= dfa.Row(dfa.firstStopState) ? BufferEnd::kMatchEnds
-                                             : BufferEnd::kGoOn;
-  }
-  if (pos > s.heldCount + 1) {
-    failure = Fail(s, kScannerInternalError,
-                   "fatal flex scanner internal error--end of buffer missed");
-    return BufferEnd::kFailed;
-  }
-  return Refill(s, start, pos, failure);
-}
-
-// One-character matches of silent and joined rules, per start condition:
-// entry (c, d) holds the rule when c leads from the start state to a state
-// whose lowest rule is silent or joined and that cannot go on with d, so c
-// alone is the match; kSilentMark is added for a silent rule. A run of
-// silent ones is passed over in a short loop; a run of one joined rule is
-// one call. Only the end-of-buffer class leads to no state at all, so the
-// end marks and NUL bytes always take the full path.
+// What the first one or two characters of a match decide, per start
+// condition, so that most matches need not run the automaton:
+//
+// - firstByte[b]: kSkipByte when a match that starts with the byte b is
+//   silent and every byte it may go on with starts a match of the same kind
+//   (a stray character or a run of blanks in the classification pass), so
+//   such bytes are passed over one by one; or the rule of the one-character
+//   match that b always is (a comma, a parenthesis), which needs neither the
+//   automaton nor the search for the rule; or 0.
+// - pairs (c, d): the rule when c leads from the start state to a state
+//   whose lowest rule is silent or joined and that cannot go on with d, so c
+//   alone is the match; kSilentMark is added for a silent rule. A run of
+//   silent ones is passed over in a short loop; a run of one joined rule is
+//   one call.
+// Byte 0 is never decided here: it is an end mark or a NUL of the input,
+// which only the full path tells apart.
 constexpr uint8_t kSilentMark = 0x80;
+constexpr uint8_t kSkipByte = 0xFF;
 constexpr unsigned kMaxOneCharClasses = 64;
 
 struct OneCharTables {
-  uint64_t silentRules = 0;
-  uint64_t joinedRules = 0;
+  RuleSet silentRules = 0;
+  RuleSet joinedRules = 0;
   bool built = false;
+  std::array<std::array<uint8_t, 256>, kStartConditionCount> firstByte{};
   std::array<std::array<uint8_t, kMaxOneCharClasses * kMaxOneCharClasses>,
-             kStartConditionCount> entries{};
-  std::array<bool, kStartConditionCount> any{};  // any entry marked
+             kStartConditionCount> pairs{};
+  std::array<bool, kStartConditionCount> anySkip{};  // any kSkipByte entry
+  std::array<bool, kStartConditionCount> anyPair{};  // any pair entry marked
 };
 
 // The tables depend only on the automaton, which never changes, and on the
 // two rule sets: they are built at the first run with those sets and kept,
 // so a run of a short text does not pay for them again.
-const OneCharTables& OneCharTablesFor(const Automaton& dfa, uint64_t silentRules,
-                                      uint64_t joinedRules) {
-  static constinit const OneCharTables kNone;
-  const uint64_t shortRules = silentRules | joinedRules;
-  const unsigned classCount = 1u << dfa.rowShift;
-  if (shortRules == 0 || classCount > kMaxOneCharClasses) return kNone;
+const OneCharTables& OneCharTablesFor(const Automaton& dfa, RuleSet silentRules,
+                                      RuleSet joinedRules) {
   thread_local OneCharTables tables;
   if (tables.built && tables.silentRules == silentRules && tables.joinedRules == joinedRules) {
     return tables;
@@ -169,28 +156,55 @@ const OneCharTables& OneCharTablesFor(const Automaton& dfa, uint64_t silentRules
   tables.silentRules = silentRules;
   tables.joinedRules = joinedRules;
   tables.built = true;
-  tables.any.fill(false);
+  tables.anySkip.fill(false);
+  tables.anyPair.fill(false);
+  const RuleSet shortRules = silentRules | joinedRules;
+  const unsigned classCount = 1u << dfa.rowShift;
+  const bool withPairs = shortRules != 0 && classCount <= kMaxOneCharClasses;
   const unsigned firstStopRow = dfa.Row(dfa.firstStopState);
   const unsigned jamRow = dfa.Row(dfa.jamState);
+  const unsigned classes = static_cast<unsigned>(dfa.classCount);
+  auto lowestRule = [&](unsigned row) -> int {
+    int state = static_cast<int>(row >> dfa.rowShift);
+    if (dfa.acceptBegin[state] == dfa.acceptBegin[state + 1]) return 0;
+    return dfa.acceptList[dfa.acceptBegin[state]];
+  };
   for (int condition = 0; condition < kStartConditionCount; ++condition) {
-    std::array<uint8_t, kMaxOneCharClasses * kMaxOneCharClasses>& entries =
-        tables.entries[condition];
-    entries.fill(0);
+    std::array<uint8_t, 256>& firstByte = tables.firstByte[condition];
+    std::array<uint8_t, kMaxOneCharClasses * kMaxOneCharClasses>& pairs = tables.pairs[condition];
+    firstByte.fill(0);
+    pairs.fill(0);
     const unsigned startRow = dfa.Row(dfa.startState[condition]);
-    for (unsigned c = 1; c < static_cast<unsigned>(dfa.classCount); ++c) {
-      unsigned x = dfa.next[startRow + c];
+    // Per class: kSkipByte, a one-character rule, or 0.
+    std::array<uint8_t, kMaxOneCharClasses * 4> byClass{};
+    for (unsigned c = 1; c < classes; ++c) {
+      const unsigned x = dfa.next[startRow + c];
       if (x == jamRow || x == kEndOfBufferTarget) continue;
-      int xs = static_cast<int>(x >> dfa.rowShift);
-      if (dfa.acceptBegin[xs] == dfa.acceptBegin[xs + 1]) continue;
-      int rule = dfa.acceptList[dfa.acceptBegin[xs]];
-      if (!((shortRules >> rule) & 1)) continue;
-      uint8_t mark = static_cast<uint8_t>(rule | ((silentRules >> rule) & 1 ? kSilentMark : 0));
-      for (unsigned d = 0; d < static_cast<unsigned>(dfa.classCount); ++d) {
+      const int rule = lowestRule(x);
+      if (rule == 0) continue;
+      if ((silentRules >> rule) & 1) {
+        bool sameKind = true;
+        // Class 0 is the end mark, which the full path sees.
+        for (unsigned d = 1; d < classes && sameKind; ++d) {
+          const unsigned y = x >= firstStopRow ? jamRow : dfa.next[x + d];
+          sameKind = y == jamRow || (y == x && dfa.next[startRow + d] == x);
+        }
+        if (sameKind) byClass[c] = kSkipByte;
+      } else if (x >= firstStopRow && !((joinedRules >> rule) & 1)) {
+        byClass[c] = static_cast<uint8_t>(rule);
+      }
+      if (!withPairs || !((shortRules >> rule) & 1)) continue;
+      const uint8_t mark = static_cast<uint8_t>(rule | ((silentRules >> rule) & 1 ? kSilentMark : 0));
+      for (unsigned d = 0; d < classes; ++d) {
         if (x >= firstStopRow || dfa.next[x + d] == jamRow) {
-          entries[c * classCount + d] = mark;
-          tables.any[condition] = true;
+          pairs[c * classCount + d] = mark;
+          tables.anyPair[condition] = true;
         }
       }
+    }
+    for (unsigned b = 1; b < 256; ++b) {
+      firstByte[b] = byClass[dfa.byteClass[b]];
+      if (firstByte[b] == kSkipByte) tables.anySkip[condition] = true;
     }
   }
   return tables;
@@ -225,11 +239,14 @@ void RestartScanner(ScanInput* input) {
   scanInput = input;
 }
 
-int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
+namespace {
+
+int MatchLoop(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
   const Automaton& dfa = ScannerAutomaton();
   ScannerState& s = scanner;
   if (!s.chars && !CreateBuffer(s)) {
-    ShowStatus("out of dynamic memory in yy_create_buffer()");
+    s.failed = true;
+    s.failure = StatusKind::kOutOfMemory;
     return kScannerInternalError;
   }
   // The tables in locals, so that the loop keeps them in registers.
@@ -238,8 +255,10 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
   const uint16_t* const acceptBegin = dfa.acceptBegin.data();
   const uint8_t* const acceptList = dfa.acceptList.data();
   const int rowShift = dfa.rowShift;
+  const unsigned firstAcceptRow = dfa.Row(dfa.firstAcceptState);
   const unsigned firstStopRow = dfa.Row(dfa.firstStopState);
   const unsigned jamRow = dfa.Row(dfa.jamState);
+  const unsigned nulClass = dfa.nulClass;
   char* const chars = s.chars.get();
   uint16_t* const stack = s.stateStack.get();
 
@@ -269,21 +288,22 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
 
   resume();
   for (;;) {
-    unsigned row = startRow[s.startCondition];
-    if (oneChar.any[s.startCondition]) {
-      // Each step's second class is the next step's first.
-      const uint8_t* table = oneChar.entries[s.startCondition].data();
-      unsigned after = classAt(start + 1);
-      uint8_t mark = table[classAt(start) * classCount + after];
-      while (mark & kSilentMark) {
+    const int condition = s.startCondition;
+    const unsigned row0 = startRow[condition];
+    if (oneChar.anySkip[condition] | oneChar.anyPair[condition]) {
+      const uint8_t* const skip = oneChar.firstByte[condition].data();
+      const uint8_t* const table = oneChar.pairs[condition].data();
+      uint8_t mark;
+      for (;;) {
+        while (skip[static_cast<unsigned char>(chars[start])] == kSkipByte) ++start;
+        mark = table[classAt(start) * classCount + classAt(start + 1)];
+        if (!(mark & kSilentMark)) break;
         ++start;
-        unsigned here = after;
-        after = classAt(start + 1);
-        mark = table[here * classCount + after];
       }
       if (mark != 0) {
         // A run of one-character matches of one joined rule, as one match.
         int end = start + 1;
+        unsigned after = classAt(end);
         for (;;) {
           unsigned here = after;
           after = classAt(end + 1);
@@ -291,49 +311,74 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
           ++end;
         }
         setUpToken(end);
-        int result = action(mark);
-        if (result != kContinue && result != kReject) return result;
+        int result = action(static_cast<Rule>(mark));
+        if (result != kContinue) return result;
         resume();
         continue;
       }
     }
-    int pos = start;
-    uint16_t* sp = stack;
-    *sp = static_cast<uint16_t>(row);
+    if (const uint8_t rule = oneChar.firstByte[condition][static_cast<unsigned char>(chars[start])];
+        rule != 0 && rule != kSkipByte) {
+      setUpToken(start + 1);
+      const int result = action(static_cast<Rule>(rule));
+      if (result != kContinue) return result;
+      resume();
+      continue;
+    }
 
-    // Consume characters up to the first state that leads nowhere. The end
-    // marks (and NUL bytes of the input) lead to kEndOfBufferTarget. The jam
-    // state is not pushed: it accepts nothing, so the fallback would only
-    // pop it again.
+    // Consume characters up to the first state that leads nowhere, keeping
+    // only where the longest accepted prefix ends and its state: the states
+    // on the way are needed only when a match is rejected, and are then
+    // found again. The end marks (and NUL bytes of the input) lead to
+    // kEndOfBufferTarget.
+    unsigned row = row0;
+    int pos = start;
+    int acceptEnd = start;
+    unsigned acceptRow = jamRow;
     BufferEnd end = BufferEnd::kMatchEnds;
     for (;;) {
       unsigned to = next[row + byteClass[static_cast<unsigned char>(chars[pos])]];
       if (to >= firstStopRow) [[unlikely]] {
-        if (to == jamRow) break;
-        if (to != kEndOfBufferTarget) {
-          *++sp = static_cast<uint16_t>(to);
-          ++pos;
+        if (to == kEndOfBufferTarget) {
+          if (pos < s.heldCount) {
+            // A NUL of the input is a stray character; when it cannot
+            // continue the match it is left for the next one.
+            to = next[row + nulClass];
+          } else if (pos > s.heldCount + 1) {
+            return Fail(s, kScannerInternalError,
+                        StatusKind::kEndOfBufferMissed);
+          } else {
+            int failure = 0;
+            const int before = start;
+            end = Refill(s, start, pos, failure);
+            acceptEnd -= before - start;
+            if (end == BufferEnd::kGoOn) continue;
+            if (end == BufferEnd::kFailed) return failure;
+            break;
+          }
+        }
+        if (to >= firstStopRow) {
+          if (to != jamRow) {
+            ++pos;
+            acceptEnd = pos;
+            acceptRow = to;
+          }
           break;
         }
-        int failure = 0;
-        int r = static_cast<int>(row);
-        end = EndOfBuffer(s, dfa, start, pos, sp, r, failure);
-        row = static_cast<unsigned>(r);
-        if (end == BufferEnd::kGoOn) continue;
-        if (end == BufferEnd::kFailed) return failure;
-        break;
       }
-      *++sp = static_cast<uint16_t>(to);
       ++pos;
+      const bool accepts = to >= firstAcceptRow;
+      acceptEnd = accepts ? pos : acceptEnd;
+      acceptRow = accepts ? to : acceptRow;
       if (to == row) {
         // A state that keeps itself (inside a name, blanks, a string or a
         // comment): test the following characters against this one row, so
         // that each step need not wait for the load of the step before.
-        const uint16_t* self = next + row;
-        while (self[byteClass[static_cast<unsigned char>(chars[pos])]] == to) {
-          *++sp = static_cast<uint16_t>(to);
-          ++pos;
-        }
+        const uint16_t* const self = next + row;
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(chars) + pos;
+        while (self[byteClass[*p]] == to) ++p;
+        pos = static_cast<int>(p - reinterpret_cast<const unsigned char*>(chars));
+        acceptEnd = accepts ? pos : acceptEnd;
       }
       row = to;
     }
@@ -341,50 +386,74 @@ int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules) {
     if (end == BufferEnd::kInputEnds) [[unlikely]] {
       tokenText = chars;
       tokenLength = 0;
-      int result = action(kEndOfInputAction + s.startCondition);
-      if (result != kContinue && result != kReject) return result;
+      int result = action(EndOfInput(s.startCondition));
+      if (result != kContinue) return result;
       resume();
       continue;
     }
-
-    // Find the rule: the longest accepted prefix, within it the lowest rule
-    // number. A rejection resumes here with the next rule of the same state,
-    // then with shorter prefixes.
-    int state = *sp >> rowShift;
-    int cursor = acceptBegin[state];
-    for (;;) {
-      while (cursor >= acceptBegin[state + 1]) {
-        if (sp == stack) [[unlikely]] {
-          return Fail(s, kScannerInternalError,
-                      "fatal flex scanner internal error--no action found");
-        }
-        --sp;
-        --pos;
-        state = *sp >> rowShift;
-        cursor = acceptBegin[state];
-      }
-      int rule = acceptList[cursor];
-      if ((silentRules >> rule) & 1) {
-        // No action to see the text: the next match starts right here, and
-        // the buffer is left as it is (no NUL after the token).
-        start = pos;
-        break;
-      }
-      setUpToken(pos);
-      int result = action(rule);
-      if (result == kReject && rule == kRuleAliasedItem) {
-        chars[pos] = s.heldChar;
-        ++cursor;
-        continue;
-      }
-      if (result != kContinue && result != kReject) return result;
-      resume();
-      break;
+    if (acceptRow == jamRow) [[unlikely]] {
+      return Fail(s, kScannerInternalError, StatusKind::kNoActionFound);
     }
+
+    // The rule: the lowest of the state that ends the longest accepted
+    // prefix. Rejection: an item whose first word is a keyword of the list
+    // is no aliased item; the next rule of this state is tried, then shorter
+    // prefixes, over the states of the match found again. The action never
+    // sees the rejected text.
+    pos = acceptEnd;
+    Rule rule = static_cast<Rule>(acceptList[acceptBegin[acceptRow >> rowShift]]);
+    if (rule == Rule::kAliasedItem && IsRejectedAliasedItem(chars + start, pos - start))
+        [[unlikely]] {
+      uint16_t* sp = stack;
+      unsigned r = row0;
+      *sp = static_cast<uint16_t>(r);
+      for (int i = start; i < pos; ++i) {
+        const unsigned cls = classAt(i);
+        r = next[r + (cls == kEndOfBufferClass ? nulClass : cls)];
+        *++sp = static_cast<uint16_t>(r);
+      }
+      int state = *sp >> rowShift;
+      int cursor = acceptBegin[state];
+      do {
+        ++cursor;
+        while (cursor >= acceptBegin[state + 1]) {
+          if (sp == stack) [[unlikely]] {
+            return Fail(s, kScannerInternalError,
+                        StatusKind::kNoActionFound);
+          }
+          --sp;
+          --pos;
+          state = *sp >> rowShift;
+          cursor = acceptBegin[state];
+        }
+        rule = static_cast<Rule>(acceptList[cursor]);
+      } while (rule == Rule::kAliasedItem && IsRejectedAliasedItem(chars + start, pos - start));
+    }
+    if (Contains(silentRules, rule)) {
+      // No action to see the text: the next match starts right here, and
+      // the buffer is left as it is (no NUL after the token).
+      start = pos;
+      continue;
+    }
+    setUpToken(pos);
+    const int result = action(rule);
+    if (result != kContinue) return result;
+    resume();
   }
 }
 
-int RunScanner(Action action) { return RunScanner(action, 0, 0); }
+}  // namespace
+
+int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
+  const int result = MatchLoop(action, silentRules, joinedRules);
+  if (scanner.failed) [[unlikely]] {
+    scanner.failed = false;
+    action.Failed(scanner.failure);
+  }
+  return result;
+}
+
+int RunScanner(const Action& action) { return RunScanner(action, 0, 0); }
 
 }  // namespace scan
 

@@ -1,8 +1,9 @@
 // The scanner machinery: one input buffer of 16,384 + 2 bytes filled by block
 // reads of at most 8,192 bytes, a table-driven automaton built from the rule
 // table (rules.h) by our own compiler, longest match then lowest rule number,
-// and rejection of a match (rule 23) that resumes with the next accepted rule
-// of the same state and then with shorter prefixes.
+// and rejection of a match of rule 23 (by the scanner, before its action),
+// which resumes with the next accepted rule of the same state and then with
+// shorter prefixes.
 //
 // All scanner state is thread_local: one scanner per thread.
 #pragma once
@@ -12,49 +13,48 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/engine.h"
+#include "engine/rules.h"
+
 namespace vorn {
 
-// Start conditions, by number.
-enum StartConditionNumber { INITIAL = 0, SQL = 1, HOST = 2, DETECT = 3 };
-
-// Where the scanner reads its bytes from.
-class ScanInput {
+// What a run's scanner reads: the input as a text-mode stream of the platform
+// that the layout was designed on would deliver it. With translateCrLf, CR
+// LF is read as LF (a lone CR stays); the first skip bytes (a byte-order
+// mark) are passed over at the start and after every Rewind.
+class TextInput final : public ScanInput {
  public:
-  virtual ~ScanInput() = default;
-  // One block read of at most max bytes; 0 at the end of the input or on error.
-  virtual size_t Read(char* dst, size_t max) = 0;
-  // The input's error mark: set when a read failed.
-  virtual bool Failed() const = 0;
-  // Back to the first byte, end-of-file and error marks cleared.
-  virtual void Rewind() = 0;
+  TextInput(ScanInput& raw, bool translateCrLf, size_t skip = 0);
+  size_t Read(char* dst, size_t max) override;
+  bool Failed() const override;
+  void Rewind() override;
+
+ private:
+  void Skip();
+
+  ScanInput& raw_;
+  bool translateCrLf_;
+  size_t skip_;
+  int pending_ = -1;  // a byte read ahead after a CR that ends a block
 };
 
-// A ScanInput over a C stream. With translateCrLf, CR LF is read as LF (as a
-// text-mode stream of the platform that the layout was designed on does); a
-// lone CR stays.
-class FileScanInput final : public ScanInput {
+// Block reads from a C stream.
+class FileInput final : public ScanInput {
  public:
-  // Rewind goes back to startOffset (past a byte-order mark, say).
-  FileScanInput(FILE* file, bool translateCrLf, long startOffset = 0);
+  explicit FileInput(FILE* file) : file_(file) {}
   size_t Read(char* dst, size_t max) override;
   bool Failed() const override;
   void Rewind() override;
 
  private:
   FILE* file_;
-  bool translateCrLf_;
-  long startOffset_;
 };
 
 namespace scan {
 
-// What an action returns besides a result that ends RunScanner.
-inline constexpr int kContinue = INT_MIN;      // go on with the next match
-inline constexpr int kReject = INT_MIN + 1;    // rule 23 only: reject this match
-
-// Action numbers: 1 to 38 are the rules; 40 + condition is the end-of-input
-// action of a condition (40 INITIAL, 41 SQL, 42 HOST, 43 DETECT).
-inline constexpr int kEndOfInputAction = 40;
+// What an action returns to go on with the next match; any other value ends
+// RunScanner with it.
+inline constexpr int kContinue = INT_MIN;
 
 // The matched text while an action runs. The byte after it is NUL; the text
 // itself may hold NUL bytes, so actions go by tokenLength. An action may
@@ -71,35 +71,52 @@ int CurrentStartCondition();
 // Flushes the buffer and binds it to input; whatever text was held is discarded.
 void RestartScanner(ScanInput* input);
 
-using Action = int (*)(int actionNumber);
+// The action callback: called for every match with its rule, and at the end
+// of the input with EndOfInput(condition). A plain function and the context
+// it was given (one indirect call per match, nothing allocated). failed, when
+// set, hears why the scanner cannot go on, before RunScanner returns.
+struct Action {
+  int (*function)(void* context, Rule rule);
+  void* context = nullptr;
+  void (*failed)(void* context, StatusKind why) = nullptr;
+  int operator()(Rule rule) const { return function(context, rule); }
+  void Failed(StatusKind why) const {
+    if (failed) failed(context, why);
+  }
+};
+
+// An Action that calls callable(rule); callable must outlive the run.
+template <typename Callable>
+Action ActionOf(Callable& callable) {
+  return {[](void* context, Rule rule) -> int { return (*static_cast<Callable*>(context))(rule); },
+          &callable};
+}
 
 // Runs the matching loop over scanInput from the current start condition and
 // calls action for every match and end of input, until an action returns a
-// value other than kContinue / kReject, which RunScanner returns.
+// value other than kContinue, which RunScanner returns. A match of rule 23
+// whose first word is on the rejection list never reaches the action: the
+// scanner rejects it and goes on with the next rule of the same state, then
+// with shorter prefixes.
 // A match over the buffer's limit returns kScannerOverflow, a failed read
-// kScannerReadFailed (each after ShowStatus with its message); the buffer is
+// kScannerReadFailed (each after action.Failed with its kind); the buffer is
 // flushed so that the next run starts clean.
-int RunScanner(Action action);
+int RunScanner(const Action& action);
 
-// The same, with two sets of rules (bit n for rule n) whose matches of one
-// character need not each be seen by the action: silentRules, whose action
-// does nothing and returns kContinue, are passed over without a call (which
-// spares a call on nearly every character of a classification pass);
-// joinedRules, whose action on a text has the effect of its actions on the
-// text's characters in turn, get a run of such matches of one rule as one
-// match.
-int RunScanner(Action action, uint64_t silentRules, uint64_t joinedRules);
+// The same, with two sets of rules whose matches of one character need not
+// each be seen by the action: silentRules, whose action does nothing and
+// returns kContinue, are passed over without a call (which spares a call on
+// nearly every character of a classification pass); joinedRules, whose
+// action on a text has the effect of its actions on the text's characters in
+// turn, get a run of such matches of one rule as one match.
+int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules);
 
 }  // namespace scan
-
-// Rule 23's rejection test: the first word of the text (its first ID) equals,
-// ignoring case, one of the 29 entries of the rejection keyword list.
-bool IsRejectedAliasedItem(const char* text, int length);
 
 // Runs the scanner in SQL straight over input (no classification, no layout)
 // and writes one line per accepted token to out: rule number, a tab, the text
 // with \\ \n \r \t escaped and other bytes outside 0x20-0x7E as \xHH.
-// Returns 0, or a scanner failure result.
+// Returns 0, or a scanner failure result after ShowStatus with its text.
 int DumpTokens(ScanInput& input, FILE* out);
 
 }  // namespace vorn

@@ -74,9 +74,10 @@ QWidget* MakeControl(QWidget* dialog, const TemplateControl& c) {
       return button;
     }
     case ControlKind::kRadioButton: {
-      auto* radio = new QRadioButton(text, dialog);
-      radio->setAutoExclusive(false);  // its group's QButtonGroup is
-      return radio;
+      // Exclusive through its group's QButtonGroup, which takes over from the
+      // automatic exclusivity; left on, it keeps the button a radio button to
+      // a screen reader (off, it is announced as a check box).
+      return new QRadioButton(text, dialog);
     }
     case ControlKind::kCheckBox:
       return new QCheckBox(text, dialog);

@@ -85,9 +85,9 @@ TEST(RuleTableTest, StateNumbersTellAcceptingAndStopStatesApart) {
 
 TEST(RuleTableTest, CompilerFoldsLettersAndPrefersLowerNumbers) {
   const ScanRule rules[] = {
-      {1, "Word", 0, "'ab' | [x-z]+"},
-      {2, "Name", 0, "LETTER+"},
-      {3, "Other", 0, "[^a-z]"},
+      {Rule{1}, "Word", 0, "'ab' | [x-z]+"},
+      {Rule{2}, "Name", 0, "LETTER+"},
+      {Rule{3}, "Other", 0, "[^a-z]"},
   };
   const PatternMacro macros[] = {{"LETTER", "[a-z]"}};
   Automaton a = CompileRules(rules, macros);
@@ -110,9 +110,9 @@ TEST(RuleTableTest, CompilerFoldsLettersAndPrefersLowerNumbers) {
   EXPECT_EQ(run("a@"), "");
   EXPECT_EQ(a.Next(a.startState[0], kEndOfBufferClass), kEndOfBufferTarget);
 
-  const ScanRule bad[] = {{1, "Bad", 0, "'a' NOPE"}};
+  const ScanRule bad[] = {{Rule{1}, "Bad", 0, "'a' NOPE"}};
   EXPECT_THROW(CompileRules(bad, macros), PatternError);
-  const ScanRule unclosed[] = {{1, "Bad", 0, "( 'a'"}};
+  const ScanRule unclosed[] = {{Rule{1}, "Bad", 0, "( 'a'"}};
   EXPECT_THROW(CompileRules(unclosed, macros), PatternError);
 }
 

@@ -7,6 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/rules.h"
+
+namespace vorn {
+
+inline std::ostream& operator<<(std::ostream& os, Rule rule) {
+  return os << RuleNumber(rule) << " " << RuleName(rule);
+}
+
+}  // namespace vorn
+
 namespace vorn::testing {
 
 // Line ends and tabs escaped, bytes outside 0x20-0x7E as \xhh.
@@ -31,7 +41,7 @@ inline std::string VisibleBytes(const std::string& text) {
 }
 
 struct Token {
-  int rule;
+  Rule rule;
   std::string text;
   friend bool operator==(const Token&, const Token&) = default;
   friend std::ostream& operator<<(std::ostream& os, const Token& t) {

@@ -95,13 +95,13 @@ Tokens OracleScan(const std::string& text, int condition) {
         if (rule.condition != condition && rule.condition != kAllConditions) continue;
         auto first = text.begin() + static_cast<std::ptrdiff_t>(pos);
         auto last = first + static_cast<std::ptrdiff_t>(length);
-        if (!std::regex_match(first, last, regexes[rule.number - 1])) continue;
+        if (!std::regex_match(first, last, regexes[RuleNumber(rule.rule) - 1])) continue;
         std::string match(first, last);
-        if (rule.number == kRuleAliasedItem &&
+        if (rule.rule == Rule::kAliasedItem &&
             IsRejectedAliasedItem(match.data(), static_cast<int>(match.size()))) {
           continue;
         }
-        tokens.push_back({rule.number, match});
+        tokens.push_back({rule.rule, match});
         pos += length;
         found = true;
         break;
@@ -115,25 +115,17 @@ Tokens OracleScan(const std::string& text, int condition) {
   return tokens;
 }
 
-thread_local Tokens* recorded = nullptr;
-
-int Record(int action) {
-  if (action >= scan::kEndOfInputAction) return 0;
-  if (action == kRuleAliasedItem &&
-      IsRejectedAliasedItem(scan::tokenText, scan::tokenLength)) {
-    return scan::kReject;
-  }
-  recorded->push_back({action, std::string(scan::tokenText, scan::tokenLength)});
-  return scan::kContinue;
-}
-
 Tokens Scan(const std::string& text, int condition, size_t block) {
   testing::StringScanInput input(text, block);
   Tokens tokens;
-  recorded = &tokens;
+  auto record = [&tokens](Rule rule) {
+    if (IsEndOfInput(rule)) return 0;
+    tokens.push_back({rule, std::string(scan::tokenText, scan::tokenLength)});
+    return scan::kContinue;
+  };
   scan::scanInput = &input;
   scan::SetStartCondition(condition);
-  EXPECT_EQ(scan::RunScanner(Record), 0);
+  EXPECT_EQ(scan::RunScanner(scan::ActionOf(record)), 0);
   return tokens;
 }
 

@@ -21,62 +21,51 @@ namespace {
 using testing::StringScanInput;
 
 struct Seen {
-  int rule;
+  Rule rule;
   std::string text;
   friend bool operator==(const Seen&, const Seen&) = default;
 };
 
 struct Run {
   std::vector<Seen> matches;  // joined matches split into characters
-  int endAction = -1;
+  Rule endAction{};
   int result = 0;
   bool nulAfterEveryMatch = true;
 };
 
-thread_local Run* current = nullptr;
-thread_local uint64_t silent = 0;
-thread_local uint64_t joined = 0;
-
-int Record(int action) {
-  Run& r = *current;
-  if (action >= scan::kEndOfInputAction) {
-    r.endAction = action;
-    return 0;
-  }
-  if (scan::tokenText[scan::tokenLength] != '\0') r.nulAfterEveryMatch = false;
-  if (action == kRuleAliasedItem && IsRejectedAliasedItem(scan::tokenText, scan::tokenLength)) {
-    return scan::kReject;
-  }
-  std::string text(scan::tokenText, static_cast<size_t>(scan::tokenLength));
-  if ((silent >> action) & 1) {
-    ADD_FAILURE() << "silent rule " << action << " reached the action";
-  }
-  if ((joined >> action) & 1) {
-    for (char c : text) r.matches.push_back({action, std::string(1, c)});
-  } else {
-    r.matches.push_back({action, text});
-  }
-  return scan::kContinue;
-}
-
-Run Scan(const std::string& text, int condition, size_t block, uint64_t silentRules,
-         uint64_t joinedRules) {
+Run Scan(const std::string& text, int condition, size_t block, RuleSet silentRules,
+         RuleSet joinedRules) {
   StringScanInput input(text, block);
   Run r;
-  current = &r;
-  silent = silentRules;
-  joined = joinedRules;
+  auto record = [&](Rule action) {
+    if (IsEndOfInput(action)) {
+      r.endAction = action;
+      return 0;
+    }
+    if (scan::tokenText[scan::tokenLength] != '\0') r.nulAfterEveryMatch = false;
+    std::string text(scan::tokenText, static_cast<size_t>(scan::tokenLength));
+    if (Contains(silentRules, action)) {
+      ADD_FAILURE() << "silent rule " << RuleNumber(action) << " reached the action";
+    }
+    if (Contains(joinedRules, action)) {
+      for (char c : text) r.matches.push_back({action, std::string(1, c)});
+    } else {
+      r.matches.push_back({action, text});
+    }
+    return scan::kContinue;
+  };
   scan::RestartScanner(&input);
   scan::SetStartCondition(condition);
-  r.result = silentRules || joinedRules ? scan::RunScanner(Record, silentRules, joinedRules)
-                                        : scan::RunScanner(Record);
+  r.result = silentRules || joinedRules
+                 ? scan::RunScanner(scan::ActionOf(record), silentRules, joinedRules)
+                 : scan::RunScanner(scan::ActionOf(record));
   scan::scanInput = nullptr;
   return r;
 }
 
 // The plain loop's matches without the silent ones.
-std::vector<Seen> Audible(std::vector<Seen> matches, uint64_t silentRules) {
-  std::erase_if(matches, [&](const Seen& m) { return (silentRules >> m.rule) & 1; });
+std::vector<Seen> Audible(std::vector<Seen> matches, RuleSet silentRules) {
+  std::erase_if(matches, [&](const Seen& m) { return Contains(silentRules, m.rule); });
   return matches;
 }
 
@@ -92,12 +81,7 @@ void ExpectSameAsPlainLoop(const std::string& text, int condition, size_t block)
   EXPECT_TRUE(fast.matches == Audible(plain.matches, kSilentRules));
 }
 
-class ScannerShortcutTest : public ::testing::Test {
- protected:
-  void SetUp() override { previous_ = SetStatusSink(nullptr); }
-  void TearDown() override { SetStatusSink(previous_); }
-  StatusSink previous_;
-};
+class ScannerShortcutTest : public ::testing::Test {};
 
 TEST_F(ScannerShortcutTest, HandPickedTextsInClassificationAndHostText) {
   const std::string blocks(8190, 'x');
@@ -121,7 +105,8 @@ TEST_F(ScannerShortcutTest, HandPickedTextsInClassificationAndHostText) {
   };
   for (const std::string& text : texts) {
     for (int condition : {DETECT, HOST}) {
-      for (size_t block : {size_t{1}, size_t{5}, SIZE_MAX}) ExpectSameAsPlainLoop(text, condition, block);
+      for (size_t block : {size_t{1}, size_t{5}, SIZE_MAX})
+        ExpectSameAsPlainLoop(text, condition, block);
     }
   }
 }

@@ -23,42 +23,40 @@ using testing::FailingScanInput;
 using testing::StringScanInput;
 using testing::Token;
 using testing::Tokens;
+using enum Rule;
 
-// Records what the scanner hands to the actions. Rule 23 is rejected as the
-// layout action does; end of input ends the run with 0 unless onEnd says
-// otherwise; onToken may steer the scanner after a token was recorded.
+// Records what the scanner hands to the actions and why it failed. End of
+// input ends the run with 0 unless onEnd says otherwise; onToken may steer
+// the scanner after a token was recorded.
 struct Recorder {
   Tokens tokens;
-  std::vector<int> endActions;
+  std::vector<Rule> endActions;
+  std::vector<StatusKind> failures;
   bool nulAfterEveryToken = true;
-  std::function<int(int rule)> onToken;
-  std::function<int(int action)> onEnd;
+  std::function<int(Rule rule)> onToken;
+  std::function<int(Rule action)> onEnd;
+
+  int operator()(Rule action) {
+    if (IsEndOfInput(action)) {
+      endActions.push_back(action);
+      return onEnd ? onEnd(action) : 0;
+    }
+    if (scan::tokenText[scan::tokenLength] != '\0') nulAfterEveryToken = false;
+    tokens.push_back({action, std::string(scan::tokenText, scan::tokenLength)});
+    return onToken ? onToken(action) : scan::kContinue;
+  }
 };
-
-thread_local Recorder* recorder = nullptr;
-
-int RecordAction(int action) {
-  Recorder& r = *recorder;
-  if (action >= scan::kEndOfInputAction) {
-    r.endActions.push_back(action);
-    return r.onEnd ? r.onEnd(action) : 0;
-  }
-  if (scan::tokenText[scan::tokenLength] != '\0') r.nulAfterEveryToken = false;
-  if (action == kRuleAliasedItem &&
-      IsRejectedAliasedItem(scan::tokenText, scan::tokenLength)) {
-    return scan::kReject;
-  }
-  r.tokens.push_back({action, std::string(scan::tokenText, scan::tokenLength)});
-  return r.onToken ? r.onToken(action) : scan::kContinue;
-}
 
 // Runs the scanner the way a formatting run does: input and condition set,
 // no restart before.
 int Scan(ScanInput& input, int condition, Recorder& r) {
   scan::scanInput = &input;
   scan::SetStartCondition(condition);
-  recorder = &r;
-  return scan::RunScanner(RecordAction);
+  scan::Action action = scan::ActionOf(r);
+  action.failed = [](void* recorder, StatusKind why) {
+    static_cast<Recorder*>(recorder)->failures.push_back(why);
+  };
+  return scan::RunScanner(action);
 }
 
 Tokens ScanText(const std::string& text, int condition = SQL,
@@ -66,12 +64,13 @@ Tokens ScanText(const std::string& text, int condition = SQL,
   StringScanInput input(text, maxBlock);
   Recorder r;
   EXPECT_EQ(Scan(input, condition, r), 0);
+  EXPECT_TRUE(r.failures.empty());
   EXPECT_TRUE(r.nulAfterEveryToken);
   return r.tokens;
 }
 
 Tokens WithoutBlanks(Tokens tokens) {
-  std::erase_if(tokens, [](const Token& t) { return t.rule == kRuleWhitespace; });
+  std::erase_if(tokens, [](const Token& t) { return t.rule == kWhitespace; });
   return tokens;
 }
 
@@ -81,18 +80,7 @@ std::string Joined(const Tokens& tokens) {
   return text;
 }
 
-class ScannerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previousSink_ = SetStatusSink([this](const char* text) { messages_.push_back(text); });
-  }
-  void TearDown() override { SetStatusSink(previousSink_); }
-
-  std::vector<std::string> messages_;
-
- private:
-  StatusSink previousSink_;
-};
+class ScannerTest : public ::testing::Test {};
 
 // ---------------------------------------------------------------------------
 // Rule choice in SQL. Blanks (rule 26) are left out of the expected streams.
@@ -105,90 +93,108 @@ struct TokenCase {
 
 const TokenCase kSqlTokenCases[] = {
     {"statement", "select a, b from t where x = 1 and y = 2 order by a;",
-     {{13, "select"}, {24, "a"}, {33, ","}, {24, "b"}, {17, "from"}, {24, "t"},
-      {17, "where"}, {24, "x"}, {30, "="}, {27, "1"}, {19, "and"}, {24, "y"},
-      {30, "="}, {27, "2"}, {15, "order by"}, {24, "a"}, {34, ";"}}},
+     {{kSelect, "select"}, {kIdentifier, "a"}, {kComma, ","}, {kIdentifier, "b"},
+      {kClauseKeyword, "from"}, {kIdentifier, "t"}, {kClauseKeyword, "where"}, {kIdentifier, "x"},
+      {kOneCharOperator, "="}, {kNumber, "1"}, {kAndOr, "and"}, {kIdentifier, "y"},
+      {kOneCharOperator, "="}, {kNumber, "2"}, {kClauseHead, "order by"}, {kIdentifier, "a"},
+      {kSemicolon, ";"}}},
     {"aliases and outer join",
      "SELECT DISTINCT a b, c FROM t1 x, t2 y WHERE x.id(+) = y.id;",
-     {{13, "SELECT"}, {20, "DISTINCT"}, {23, "a b,"}, {24, "c"}, {17, "FROM"},
-      {23, "t1 x,"}, {24, "t2"}, {24, "y"}, {17, "WHERE"}, {24, "x.id"},
-      {28, "(+)"}, {30, "="}, {24, "y.id"}, {34, ";"}}},
+     {{kSelect, "SELECT"}, {kObjectKeyword, "DISTINCT"}, {kAliasedItem, "a b,"}, {kIdentifier, "c"},
+      {kClauseKeyword, "FROM"}, {kAliasedItem, "t1 x,"}, {kIdentifier, "t2"}, {kIdentifier, "y"},
+      {kClauseKeyword, "WHERE"}, {kIdentifier, "x.id"}, {kOuterJoinMark, "(+)"},
+      {kOneCharOperator, "="}, {kIdentifier, "y.id"}, {kSemicolon, ";"}}},
     // Rejection falls back to the keyword or phrase at the start.
     {"rejected AS and select", "AS x, select x, y",
-     {{21, "AS"}, {24, "x"}, {33, ","}, {13, "select"}, {24, "x"}, {33, ","},
-      {24, "y"}}},
+     {{kOperatorKeyword, "AS"}, {kIdentifier, "x"}, {kComma, ","}, {kSelect, "select"},
+      {kIdentifier, "x"}, {kComma, ","}, {kIdentifier, "y"}}},
     {"item after phrase", "ORDER BY a DESC, b",
-     {{15, "ORDER BY"}, {23, "a DESC,"}, {24, "b"}}},
-    {"rejected phrase", "ORDER BY,", {{15, "ORDER BY"}, {33, ","}}},
-    {"LIKE is not on the list", "LIKE x, y", {{23, "LIKE x,"}, {24, "y"}}},
-    {"rejected TABLE", "TABLE x,", {{20, "TABLE"}, {24, "x"}, {33, ","}}},
-    {"rejected UNIQUE", "UNIQUE INDEX,", {{20, "UNIQUE"}, {20, "INDEX"}, {33, ","}}},
-    {"rejected OF falls back to a name", "OF x,", {{24, "OF"}, {24, "x"}, {33, ","}}},
-    {"rejection ignores case", "sElEcT a,", {{13, "sElEcT"}, {24, "a"}, {33, ","}}},
-    {"whole word only", "selectx a,", {{23, "selectx a,"}}},
+     {{kClauseHead, "ORDER BY"}, {kAliasedItem, "a DESC,"}, {kIdentifier, "b"}}},
+    {"rejected phrase", "ORDER BY,", {{kClauseHead, "ORDER BY"}, {kComma, ","}}},
+    {"LIKE is not on the list", "LIKE x, y", {{kAliasedItem, "LIKE x,"}, {kIdentifier, "y"}}},
+    {"rejected TABLE", "TABLE x,", {{kObjectKeyword, "TABLE"}, {kIdentifier, "x"}, {kComma, ","}}},
+    {"rejected UNIQUE", "UNIQUE INDEX,",
+     {{kObjectKeyword, "UNIQUE"}, {kObjectKeyword, "INDEX"}, {kComma, ","}}},
+    {"rejected OF falls back to a name", "OF x,",
+     {{kIdentifier, "OF"}, {kIdentifier, "x"}, {kComma, ","}}},
+    {"rejection ignores case", "sElEcT a,",
+     {{kSelect, "sElEcT"}, {kIdentifier, "a"}, {kComma, ","}}},
+    {"whole word only", "selectx a,", {{kAliasedItem, "selectx a,"}}},
     {"qualified name is no item", "t.c alias, d",
-     {{24, "t.c"}, {24, "alias"}, {33, ","}, {24, "d"}}},
+     {{kIdentifier, "t.c"}, {kIdentifier, "alias"}, {kComma, ","}, {kIdentifier, "d"}}},
     // Names and host variables.
-    {"points and arrows with blanks", "a . b->c", {{24, "a . b->c"}}},
-    {"arrow with blanks", "a -> b", {{24, "a -> b"}}},
-    {"split arrow", "a - > b", {{24, "a"}, {30, "-"}, {30, ">"}, {24, "b"}}},
-    {"host variable with blank", ": h", {{22, ": h"}}},
-    {"host variable after name", "x:y", {{24, "x"}, {22, ":y"}}},
-    {"qualified host variable", ":h.x", {{22, ":h.x"}}},
-    {"minus", "a-b", {{24, "a"}, {30, "-"}, {24, "b"}}},
-    {"point across lines", "a\n.\nb", {{24, "a\n.\nb"}}},
-    {"dollar and underscore", "$a_1 _b", {{24, "$a_1"}, {24, "_b"}}},
+    {"points and arrows with blanks", "a . b->c", {{kIdentifier, "a . b->c"}}},
+    {"arrow with blanks", "a -> b", {{kIdentifier, "a -> b"}}},
+    {"split arrow", "a - > b",
+     {{kIdentifier, "a"}, {kOneCharOperator, "-"}, {kOneCharOperator, ">"}, {kIdentifier, "b"}}},
+    {"host variable with blank", ": h", {{kHostVariable, ": h"}}},
+    {"host variable after name", "x:y", {{kIdentifier, "x"}, {kHostVariable, ":y"}}},
+    {"qualified host variable", ":h.x", {{kHostVariable, ":h.x"}}},
+    {"minus", "a-b", {{kIdentifier, "a"}, {kOneCharOperator, "-"}, {kIdentifier, "b"}}},
+    {"point across lines", "a\n.\nb", {{kIdentifier, "a\n.\nb"}}},
+    {"dollar and underscore", "$a_1 _b", {{kIdentifier, "$a_1"}, {kIdentifier, "_b"}}},
     // Numbers.
     {"number forms", "1.5e10 .5 1. 1.e5 12e5",
-     {{27, "1.5e10"}, {27, ".5"}, {27, "1."}, {27, "1.e5"}, {27, "12e5"}}},
-    {"exponent without digits", "1e", {{27, "1"}, {24, "e"}}},
-    {"signed exponent without digits", "1E+", {{27, "1"}, {24, "E"}, {30, "+"}}},
-    {"two points", "1.2.3", {{27, "1.2"}, {27, ".3"}}},
-    {"point before exponent", ".e5", {{30, "."}, {24, "e5"}}},
+     {{kNumber, "1.5e10"}, {kNumber, ".5"}, {kNumber, "1."}, {kNumber, "1.e5"}, {kNumber, "12e5"}}},
+    {"exponent without digits", "1e", {{kNumber, "1"}, {kIdentifier, "e"}}},
+    {"signed exponent without digits", "1E+",
+     {{kNumber, "1"}, {kIdentifier, "E"}, {kOneCharOperator, "+"}}},
+    {"two points", "1.2.3", {{kNumber, "1.2"}, {kNumber, ".3"}}},
+    {"point before exponent", ".e5", {{kOneCharOperator, "."}, {kIdentifier, "e5"}}},
     // Keyword boundaries: longest match, then the lowest number.
-    {"longer name wins", "selected select_x", {{24, "selected"}, {24, "select_x"}}},
-    {"sub-query select", "(selected", {{12, "(select"}, {24, "ed"}}},
-    {"sub-query select across lines", "( \n select", {{12, "( \n select"}}},
-    {"phrase ends at its last word", "ORDER BYX", {{15, "ORDER BY"}, {24, "X"}}},
-    {"phrase with two blanks", "GROUP  BY", {{15, "GROUP  BY"}}},
-    {"byte 0x80 is no letter", "select\x80", {{13, "select"}, {37, "\x80"}}},
+    {"longer name wins", "selected select_x",
+     {{kIdentifier, "selected"}, {kIdentifier, "select_x"}}},
+    {"sub-query select", "(selected", {{kSubquerySelect, "(select"}, {kIdentifier, "ed"}}},
+    {"sub-query select across lines", "( \n select", {{kSubquerySelect, "( \n select"}}},
+    {"phrase ends at its last word", "ORDER BYX", {{kClauseHead, "ORDER BY"}, {kIdentifier, "X"}}},
+    {"phrase with two blanks", "GROUP  BY", {{kClauseHead, "GROUP  BY"}}},
+    {"byte 0x80 is no letter", "select\x80", {{kSelect, "select"}, {kOtherChar, "\x80"}}},
     {"statement heads", "CREATE UNIQUE INDEX delete\tfrom insert into",
-     {{14, "CREATE UNIQUE INDEX"}, {14, "delete\tfrom"}, {14, "insert into"}}},
-    {"verb without its object", "create x", {{16, "create"}, {24, "x"}}},
+     {{kStatementHead, "CREATE UNIQUE INDEX"}, {kStatementHead, "delete\tfrom"},
+      {kStatementHead, "insert into"}}},
+    {"verb without its object", "create x", {{kStatementVerb, "create"}, {kIdentifier, "x"}}},
     {"clause heads", "where current of cursor for for update",
-     {{15, "where current of"}, {15, "cursor for"}, {15, "for update"}}},
+     {{kClauseHead, "where current of"}, {kClauseHead, "cursor for"}, {kClauseHead, "for update"}}},
     {"keyword rules", "union or between null values",
-     {{18, "union"}, {19, "or"}, {21, "between"}, {21, "null"}, {17, "values"}}},
+     {{kUnionKeyword, "union"}, {kAndOr, "or"}, {kOperatorKeyword, "between"},
+      {kOperatorKeyword, "null"}, {kClauseKeyword, "values"}}},
     // Operators and stray characters.
     {"two-character operators", "x!=y>=z^=w-=v",
-     {{24, "x"}, {29, "!="}, {24, "y"}, {29, ">="}, {24, "z"}, {29, "^="},
-      {24, "w"}, {29, "-="}, {24, "v"}}},
-    {"concatenation", "a||b", {{24, "a"}, {29, "||"}, {24, "b"}}},
+     {{kIdentifier, "x"}, {kTwoCharOperator, "!="}, {kIdentifier, "y"}, {kTwoCharOperator, ">="},
+      {kIdentifier, "z"}, {kTwoCharOperator, "^="}, {kIdentifier, "w"}, {kTwoCharOperator, "-="},
+      {kIdentifier, "v"}}},
+    {"concatenation", "a||b", {{kIdentifier, "a"}, {kTwoCharOperator, "||"}, {kIdentifier, "b"}}},
     {"double dash comment ends before its line break", "a--b 'c\nd",
-     {{24, "a"}, {11, "--b 'c"}, {24, "d"}}},
-    {"double dash comment at the end of the input", "--", {{11, "--"}}},
-    {"double dash inside a string", "'a--b'", {{25, "'a--b'"}}},
-    {"double dash inside a block comment", "/* -- */x", {{11, "/* -- */"}, {24, "x"}}},
+     {{kIdentifier, "a"}, {kComment, "--b 'c"}, {kIdentifier, "d"}}},
+    {"double dash comment at the end of the input", "--", {{kComment, "--"}}},
+    {"double dash inside a string", "'a--b'", {{kStringLiteral, "'a--b'"}}},
+    {"double dash inside a block comment", "/* -- */x", {{kComment, "/* -- */"}, {kIdentifier, "x"}}},
     {"block comment inside a double dash comment", "-- /* x\n*/",
-     {{11, "-- /* x"}, {30, "*"}, {30, "/"}}},
-    {"one dash is an operator", "a-b", {{24, "a"}, {30, "-"}, {24, "b"}}},
-    {"vertical tab is stray", "\v", {{37, "\v"}}},
-    {"stray punctuation", "@#`", {{37, "@"}, {37, "#"}, {37, "`"}}},
-    {"UTF-8 bytes are stray", "\xC3\xA9", {{37, "\xC3"}, {37, "\xA9"}}},
-    {"outer join with blanks", "(+ ) ( + )", {{28, "(+ )"}, {28, "( + )"}}},
-    {"punctuation", "()[]{};", {{31, "("}, {32, ")"}, {35, "["}, {35, "]"},
-                                {35, "{"}, {35, "}"}, {34, ";"}}},
+     {{kComment, "-- /* x"}, {kOneCharOperator, "*"}, {kOneCharOperator, "/"}}},
+    {"one dash is an operator", "a-b", {{kIdentifier, "a"}, {kOneCharOperator, "-"}, {kIdentifier, "b"}}},
+    {"vertical tab is stray", "\v", {{kOtherChar, "\v"}}},
+    {"stray punctuation", "@#`", {{kOtherChar, "@"}, {kOtherChar, "#"}, {kOtherChar, "`"}}},
+    {"UTF-8 bytes are stray", "\xC3\xA9", {{kOtherChar, "\xC3"}, {kOtherChar, "\xA9"}}},
+    {"outer join with blanks", "(+ ) ( + )", {{kOuterJoinMark, "(+ )"}, {kOuterJoinMark, "( + )"}}},
+    {"punctuation", "()[]{};",
+     {{kOpenParen, "("}, {kCloseParen, ")"}, {kBracket, "["}, {kBracket, "]"}, {kBracket, "{"},
+      {kBracket, "}"}, {kSemicolon, ";"}}},
     // Comments and strings.
     {"comment closes after an odd run of stars", "/* a **/ b */ c",
-     {{11, "/* a **/ b */"}, {24, "c"}}},
-    {"comment with three stars", "/* a ***/", {{11, "/* a ***/"}}},
-    {"no comment", "/***/", {{30, "/"}, {30, "*"}, {30, "*"}, {30, "*"}, {30, "/"}}},
-    {"unclosed comment", "/* a", {{30, "/"}, {30, "*"}, {24, "a"}}},
-    {"doubled quote is two strings", "'it''s'", {{25, "'it'"}, {25, "'s'"}}},
-    {"unclosed quote", "'x", {{37, "'"}, {24, "x"}}},
-    {"escaped quote inside", R"("a\"b")", {{25, R"("a\"b")"}}},
-    {"escaped quote closes at the last", R"('a\' b)", {{25, R"('a\')"}, {24, "b"}}},
-    {"string across lines", "'a\nb'", {{25, "'a\nb'"}}},
+     {{kComment, "/* a **/ b */"}, {kIdentifier, "c"}}},
+    {"comment with three stars", "/* a ***/", {{kComment, "/* a ***/"}}},
+    {"no comment", "/***/",
+     {{kOneCharOperator, "/"}, {kOneCharOperator, "*"}, {kOneCharOperator, "*"},
+      {kOneCharOperator, "*"}, {kOneCharOperator, "/"}}},
+    {"unclosed comment", "/* a",
+     {{kOneCharOperator, "/"}, {kOneCharOperator, "*"}, {kIdentifier, "a"}}},
+    {"doubled quote is two strings", "'it''s'",
+     {{kStringLiteral, "'it'"}, {kStringLiteral, "'s'"}}},
+    {"unclosed quote", "'x", {{kOtherChar, "'"}, {kIdentifier, "x"}}},
+    {"escaped quote inside", R"("a\"b")", {{kStringLiteral, R"("a\"b")"}}},
+    {"escaped quote closes at the last", R"('a\' b)",
+     {{kStringLiteral, R"('a\')"}, {kIdentifier, "b"}}},
+    {"string across lines", "'a\nb'", {{kStringLiteral, "'a\nb'"}}},
 };
 
 TEST_F(ScannerTest, SqlTokenStreams) {
@@ -201,16 +207,17 @@ TEST_F(ScannerTest, SqlTokenStreams) {
 TEST_F(ScannerTest, BlanksAndConditions) {
   // Every blank character but the vertical tab is one run of rule 26.
   EXPECT_EQ(ScanText("a \t\f\r\nb"),
-            (Tokens{{24, "a"}, {26, " \t\f\r\n"}, {24, "b"}}));
+            (Tokens{{kIdentifier, "a"}, {kWhitespace, " \t\f\r\n"}, {kIdentifier, "b"}}));
   // HOST copies characters one by one and knows no comments or strings.
   EXPECT_EQ(ScanText("EXEC SQL BEGIN DECLARE SECTION;", HOST),
-            (Tokens{{8, "EXEC SQL BEGIN DECLARE SECTION"}, {10, ";"}}));
+            (Tokens{{kHostDeclareSection, "EXEC SQL BEGIN DECLARE SECTION"}, {kHostChar, ";"}}));
   EXPECT_EQ(ScanText("exec\n sql end  declare section", HOST),
-            (Tokens{{8, "exec\n sql end  declare section"}}));
+            (Tokens{{kHostDeclareSection, "exec\n sql end  declare section"}}));
   EXPECT_EQ(ScanText("/*EXEC  SQL x", HOST),
-            (Tokens{{10, "/"}, {10, "*"}, {9, "EXEC  SQL"}, {10, " "}, {10, "x"}}));
+            (Tokens{{kHostChar, "/"}, {kHostChar, "*"}, {kHostExecSql, "EXEC  SQL"},
+                    {kHostChar, " "}, {kHostChar, "x"}}));
   // INITIAL has rule 38 only.
-  EXPECT_EQ(ScanText("a ", INITIAL), (Tokens{{38, "a"}, {38, " "}}));
+  EXPECT_EQ(ScanText("a ", INITIAL), (Tokens{{kDefaultChar, "a"}, {kDefaultChar, " "}}));
 }
 
 // ---------------------------------------------------------------------------
@@ -221,8 +228,8 @@ enum class Kind { kNone, kPure, kEmbedded };
 Kind Classify(const Tokens& tokens) {
   Kind kind = Kind::kNone;
   for (const Token& t : tokens) {
-    if (t.rule == 3) return Kind::kEmbedded;
-    if (t.rule == 4 || t.rule == 5) kind = Kind::kPure;
+    if (t.rule == kDetectExecSql) return Kind::kEmbedded;
+    if (t.rule == kDetectKeyword || t.rule == kDetectInsertInto) kind = Kind::kPure;
   }
   return kind;
 }
@@ -259,9 +266,11 @@ TEST_F(ScannerTest, ClassificationTokens) {
     EXPECT_EQ(Joined(tokens), c.input);  // nothing skipped, nothing twice
   }
   EXPECT_EQ(ScanText("FROM /* EXEC SQL */", DETECT),
-            (Tokens{{4, "FROM /"}, {7, "*"}, {6, " "}, {3, "EXEC SQL"}, {6, " "},
-                    {7, "*"}, {7, "/"}}));
-  EXPECT_EQ(ScanText("where  (", DETECT), (Tokens{{4, "where  "}, {7, "("}}));
+            (Tokens{{kDetectKeyword, "FROM /"}, {kDetectOther, "*"}, {kDetectSpace, " "},
+                    {kDetectExecSql, "EXEC SQL"}, {kDetectSpace, " "}, {kDetectOther, "*"},
+                    {kDetectOther, "/"}}));
+  EXPECT_EQ(ScanText("where  (", DETECT),
+            (Tokens{{kDetectKeyword, "where  "}, {kDetectOther, "("}}));
 }
 
 // ---------------------------------------------------------------------------
@@ -297,9 +306,9 @@ TEST_F(ScannerTest, TokensAcrossReadBoundaries) {
   text += std::string(16370 - text.size(), ' ') + "abcdefghijklmnopqrstuvwxyz,";
   Tokens tokens = ScanText(text);
   ASSERT_EQ(tokens.size(), 5u);
-  EXPECT_EQ(tokens[1], (Token{25, "'" + std::string(200, 's') + "'"}));
-  EXPECT_EQ(tokens[3], (Token{24, "abcdefghijklmnopqrstuvwxyz"}));
-  EXPECT_EQ(tokens[4], (Token{33, ","}));
+  EXPECT_EQ(tokens[1], (Token{kStringLiteral, "'" + std::string(200, 's') + "'"}));
+  EXPECT_EQ(tokens[3], (Token{kIdentifier, "abcdefghijklmnopqrstuvwxyz"}));
+  EXPECT_EQ(tokens[4], (Token{kComma, ","}));
 }
 
 TEST_F(ScannerTest, LongTokensUpToTheLimit) {
@@ -308,10 +317,9 @@ TEST_F(ScannerTest, LongTokensUpToTheLimit) {
   // refill has no room.
   std::string literal10k = "'" + std::string(9998, 'x') + "'";
   EXPECT_EQ(ScanText(literal10k + " a"),
-            (Tokens{{25, literal10k}, {26, " "}, {24, "a"}}));
+            (Tokens{{kStringLiteral, literal10k}, {kWhitespace, " "}, {kIdentifier, "a"}}));
   std::string literal16383 = "'" + std::string(16381, 'x') + "'";
-  EXPECT_EQ(ScanText(literal16383), (Tokens{{25, literal16383}}));
-  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(ScanText(literal16383), (Tokens{{kStringLiteral, literal16383}}));
 
   StringScanInput tooLong("'" + std::string(16382, 'x') + "'");
   Recorder r;
@@ -321,16 +329,14 @@ TEST_F(ScannerTest, LongTokensUpToTheLimit) {
 TEST_F(ScannerTest, OverflowEndsTheRunAndTheNextRunIsClean) {
   for (int condition : {SQL, DETECT}) {
     SCOPED_TRACE(condition);
-    messages_.clear();
     StringScanInput unclosed("a = 'x" + std::string(20000, 'y'));
     Recorder r;
     EXPECT_EQ(Scan(unclosed, condition, r), kScannerOverflow);
-    EXPECT_EQ(messages_, (std::vector<std::string>{
-                             "input buffer overflow, can't enlarge buffer "
-                             "because scanner uses REJECT"}));
+    EXPECT_EQ(r.failures, std::vector<StatusKind>{StatusKind::kBufferOverflow});
     EXPECT_TRUE(r.endActions.empty());
 
-    EXPECT_EQ(WithoutBlanks(ScanText("from t")), (Tokens{{17, "from"}, {24, "t"}}));
+    EXPECT_EQ(WithoutBlanks(ScanText("from t")), (Tokens{{kClauseKeyword, "from"},
+                                                         {kIdentifier, "t"}}));
   }
 }
 
@@ -341,12 +347,12 @@ TEST_F(ScannerTest, NulBytesAreStrayCharacters) {
     int condition;
     Tokens expected;
   } cases[] = {
-      {"\0"s, SQL, {{37, "\0"s}}},
-      {"a\0b"s, SQL, {{24, "a"}, {37, "\0"s}, {24, "b"}}},
-      {"/* a\0b */"s, SQL, {{11, "/* a\0b */"s}}},
-      {"'\0'"s, SQL, {{25, "'\0'"s}}},
-      {"\0\0"s, DETECT, {{7, "\0"s}, {7, "\0"s}}},
-      {"x\0"s, HOST, {{10, "x"}, {10, "\0"s}}},
+      {"\0"s, SQL, {{kOtherChar, "\0"s}}},
+      {"a\0b"s, SQL, {{kIdentifier, "a"}, {kOtherChar, "\0"s}, {kIdentifier, "b"}}},
+      {"/* a\0b */"s, SQL, {{kComment, "/* a\0b */"s}}},
+      {"'\0'"s, SQL, {{kStringLiteral, "'\0'"s}}},
+      {"\0\0"s, DETECT, {{kDetectOther, "\0"s}, {kDetectOther, "\0"s}}},
+      {"x\0"s, HOST, {{kHostChar, "x"}, {kHostChar, "\0"s}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::VisibleBytes(c.input));
@@ -365,8 +371,8 @@ TEST_F(ScannerTest, TwoRunsReadOnlyTheirOwnInput) {
   // not read again: the rest of the held text is matched without it.
   EXPECT_EQ(first.reads(), 2);
   EXPECT_EQ(Scan(second, SQL, r2), 0);
-  EXPECT_EQ(WithoutBlanks(r2.tokens), (Tokens{{17, "from"}, {24, "b"}}));
-  EXPECT_EQ(r2.endActions, (std::vector<int>{41}));
+  EXPECT_EQ(WithoutBlanks(r2.tokens), (Tokens{{kClauseKeyword, "from"}, {kIdentifier, "b"}}));
+  EXPECT_EQ(r2.endActions, (std::vector<Rule>{EndOfInput(SQL)}));
 }
 
 TEST_F(ScannerTest, RestartMidBufferReadsFromTheStart) {
@@ -375,8 +381,8 @@ TEST_F(ScannerTest, RestartMidBufferReadsFromTheStart) {
   std::string text = "int x; EXEC SQL select 1;" + std::string(12000, 'z');
   StringScanInput input(text);
   Recorder r;
-  r.onToken = [&](int rule) {
-    if (rule == 3) {
+  r.onToken = [&](Rule rule) {
+    if (rule == kDetectExecSql) {
       input.Rewind();
       scan::RestartScanner(&input);
       scan::SetStartCondition(HOST);
@@ -385,20 +391,20 @@ TEST_F(ScannerTest, RestartMidBufferReadsFromTheStart) {
   };
   EXPECT_EQ(Scan(input, DETECT, r), 0);
   EXPECT_EQ(input.rewinds(), 1);
-  EXPECT_EQ(r.endActions, (std::vector<int>{42}));
-  auto restart = std::find(r.tokens.begin(), r.tokens.end(), Token{3, "EXEC SQL"});
+  EXPECT_EQ(r.endActions, (std::vector<Rule>{EndOfInput(HOST)}));
+  auto restart = std::find(r.tokens.begin(), r.tokens.end(), Token{kDetectExecSql, "EXEC SQL"});
   ASSERT_NE(restart, r.tokens.end());
   Tokens host(restart + 1, r.tokens.end());
   EXPECT_EQ(Joined(host), text);
-  EXPECT_EQ(host[7], (Token{9, "EXEC SQL"}));
+  EXPECT_EQ(host[7], (Token{kHostExecSql, "EXEC SQL"}));
 }
 
 TEST_F(ScannerTest, RestartAtEndOfInputStartsTheNextPass) {
   StringScanInput input("select * from t");
   Recorder r;
   size_t firstPass = 0;
-  r.onEnd = [&](int action) {
-    if (action != 43) return 0;
+  r.onEnd = [&](Rule action) {
+    if (action != EndOfInput(DETECT)) return 0;
     firstPass = r.tokens.size();
     input.Rewind();
     scan::RestartScanner(&input);
@@ -406,9 +412,10 @@ TEST_F(ScannerTest, RestartAtEndOfInputStartsTheNextPass) {
     return scan::kContinue;
   };
   EXPECT_EQ(Scan(input, DETECT, r), 0);
-  EXPECT_EQ(r.endActions, (std::vector<int>{43, 41}));
+  EXPECT_EQ(r.endActions, (std::vector<Rule>{EndOfInput(DETECT), EndOfInput(SQL)}));
   EXPECT_EQ(WithoutBlanks(Tokens(r.tokens.begin() + firstPass, r.tokens.end())),
-            (Tokens{{13, "select"}, {30, "*"}, {17, "from"}, {24, "t"}}));
+            (Tokens{{kSelect, "select"}, {kOneCharOperator, "*"}, {kClauseKeyword, "from"},
+                    {kIdentifier, "t"}}));
 }
 
 TEST_F(ScannerTest, EmptyInputEndsAtOnce) {
@@ -417,7 +424,7 @@ TEST_F(ScannerTest, EmptyInputEndsAtOnce) {
     Recorder r;
     EXPECT_EQ(Scan(input, condition, r), 0);
     EXPECT_TRUE(r.tokens.empty());
-    EXPECT_EQ(r.endActions, (std::vector<int>{scan::kEndOfInputAction + condition}));
+    EXPECT_EQ(r.endActions, (std::vector<Rule>{EndOfInput(condition)}));
     EXPECT_EQ(input.reads(), 1);
   }
 }
@@ -425,22 +432,25 @@ TEST_F(ScannerTest, EmptyInputEndsAtOnce) {
 TEST_F(ScannerTest, ActionResultEndsTheRunAndTheNextRunGoesOn) {
   StringScanInput input("a b c");
   Recorder r;
-  r.onToken = [](int rule) { return rule == 24 ? 7 : scan::kContinue; };
+  r.onToken = [](Rule rule) { return rule == kIdentifier ? 7 : scan::kContinue; };
   EXPECT_EQ(Scan(input, SQL, r), 7);
   EXPECT_EQ(Scan(input, SQL, r), 7);
   r.onToken = nullptr;
   EXPECT_EQ(Scan(input, SQL, r), 0);
-  EXPECT_EQ(r.tokens, (Tokens{{24, "a"}, {26, " "}, {24, "b"}, {26, " "}, {24, "c"}}));
+  EXPECT_EQ(r.tokens, (Tokens{{kIdentifier, "a"}, {kWhitespace, " "}, {kIdentifier, "b"},
+                              {kWhitespace, " "}, {kIdentifier, "c"}}));
 }
 
 TEST_F(ScannerTest, FailedReadEndsTheRun) {
   FailingScanInput failing("select a;");
   Recorder r;
   EXPECT_EQ(Scan(failing, SQL, r), kScannerReadFailed);
-  EXPECT_EQ(messages_, (std::vector<std::string>{"input in flex scanner failed"}));
-  EXPECT_EQ(WithoutBlanks(r.tokens), (Tokens{{13, "select"}, {24, "a"}, {34, ";"}}));
+  EXPECT_EQ(r.failures, std::vector<StatusKind>{StatusKind::kReadFailed});
+  EXPECT_EQ(WithoutBlanks(r.tokens), (Tokens{{kSelect, "select"}, {kIdentifier, "a"},
+                                             {kSemicolon, ";"}}));
   EXPECT_TRUE(r.endActions.empty());
-  EXPECT_EQ(WithoutBlanks(ScanText("from t")), (Tokens{{17, "from"}, {24, "t"}}));
+  EXPECT_EQ(WithoutBlanks(ScanText("from t")),
+            (Tokens{{kClauseKeyword, "from"}, {kIdentifier, "t"}}));
 }
 
 TEST_F(ScannerTest, EachThreadHasItsOwnScanner) {
