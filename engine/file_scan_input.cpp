@@ -1,4 +1,6 @@
 // FileScanInput: block reads from a C stream, optionally reading CR LF as LF.
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "engine/scanner.h"
@@ -39,6 +41,12 @@ void FileScanInput::Rewind() {
   std::rewind(file_);
   if (startOffset_ > 0) std::fseek(file_, startOffset_, SEEK_SET);
   std::clearerr(file_);
+}
+
+int64_t FileScanInput::SizeHint() const {
+  struct stat st;
+  if (fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size) - startOffset_;
 }
 
 }  // namespace vorn

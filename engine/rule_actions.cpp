@@ -216,7 +216,9 @@ int RuleAction(void*, Rule rule) {
         return kNoSqlFound;
       }
       RestartFormattingPass("Treat the text as pure SQL\n", true, SQL);
-      break;
+      // Pure SQL never leaves SQL, and rejection depends on a match's text
+      // alone: the matching may run ahead on a thread of its own.
+      return scan::RunScannerPipelined({RuleAction}, kSilentRules, kJoinedRules);
     default:
       ShowStatus("fatal flex scanner internal error--no action found");
       return kScannerInternalError;

@@ -27,6 +27,8 @@ class ScanInput {
   virtual bool Failed() const = 0;
   // Back to the first byte, end-of-file and error marks cleared.
   virtual void Rewind() = 0;
+  // About how many bytes a read from the first byte yields; -1 when unknown.
+  virtual int64_t SizeHint() const { return -1; }
 };
 
 // A ScanInput over a C stream. With translateCrLf, CR LF is read as LF (as a
@@ -39,6 +41,7 @@ class FileScanInput final : public ScanInput {
   size_t Read(char* dst, size_t max) override;
   bool Failed() const override;
   void Rewind() override;
+  int64_t SizeHint() const override;
 
  private:
   FILE* file_;
@@ -101,6 +104,18 @@ int RunScanner(const Action& action);
 // action on a text has the effect of its actions on the text's characters in
 // turn, get a run of such matches of one rule as one match.
 int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules);
+
+// The same, for a pass in which no action changes the start condition or
+// restarts the scanner, so that the matches depend on the input alone (pure
+// SQL after the classification pass): over an input of at least
+// pipelineMinBytes the matching runs on a thread of its own and hands the
+// matches over in batches, and the actions run on the calling thread as the
+// batches come, the same matches in the same order, each NUL-terminated
+// and open to rewriting as in RunScanner. A failure of the matching reaches
+// ShowStatus and the result after the actions of the matches before it.
+// Smaller inputs, or no thread to be had, run as RunScanner does.
+int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joinedRules);
+extern constinit thread_local int64_t pipelineMinBytes;
 
 }  // namespace scan
 

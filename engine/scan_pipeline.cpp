@@ -1,0 +1,241 @@
+// Matching on a thread of its own, for passes whose matches depend on the
+// input alone. The matching thread runs the scanner with an action that
+// records each match (rule and length) in a batch; the calling thread runs
+// the real actions over each full batch while the next one is being
+// filled. A few batches go round between the two threads, so memory stays
+// bounded whatever the size of the input.
+//
+// In such a pass every byte of the input belongs to one match, in order, so
+// a batch's text is a copy of what the scanner read, taken block by block
+// as it reads; what was read beyond the batch's last match opens the next
+// batch. The byte after a match is held under a NUL while its action runs,
+// as the scanner does in its own buffer, so an action sees and may rewrite
+// its text as it would there.
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/scanner.h"
+
+namespace vorn::scan {
+
+constinit thread_local int64_t pipelineMinBytes = int64_t{1} << 20;
+
+namespace {
+
+// A batch is handed over once its matches cover kHandOverText bytes. Its text
+// then holds at most one match more (16,383 bytes) and what the scanner
+// holds beyond it (16,384 at most, 8,192 of it read last).
+constexpr size_t kHandOverText = size_t{48} << 10;
+constexpr size_t kBatchText = kHandOverText + (size_t{48} << 10);
+constexpr size_t kBatchMatches = size_t{1} << 14;
+constexpr int kBatchCount = 4;
+constexpr int kLengthBits = 24;  // a match entry is rule << 24 | length
+
+struct Batch {
+  uint32_t matches[kBatchMatches];
+  size_t matchCount = 0;
+  size_t textUsed = 0;
+  char text[kBatchText + 1];  // + 1 for the NUL after the last match
+  // The last batch says how the matching ended: at the end of the input,
+  // or with result after the status texts it reported.
+  bool last = false;
+  bool endOfInput = false;
+  int result = 0;
+  std::vector<std::string> status;
+};
+
+// Batches handed from the matching thread to the calling thread and back.
+class Pipe {
+ public:
+  Pipe() : batches_(kBatchCount) {
+    for (Batch& b : batches_) empty_.push_back(&b);
+  }
+
+  // A batch to fill; nullptr once the calling thread has stopped.
+  Batch* TakeEmpty() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return stopped_ || !empty_.empty(); });
+    if (stopped_) return nullptr;
+    Batch* b = empty_.back();
+    empty_.pop_back();
+    return b;
+  }
+  void PutFull(Batch* b) {
+    {
+      std::lock_guard lock(mutex_);
+      full_.push_back(b);
+    }
+    changed_.notify_all();
+  }
+  Batch* TakeFull() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !full_.empty(); });
+    Batch* b = full_.front();
+    full_.pop_front();
+    return b;
+  }
+  void PutEmpty(Batch* b) {
+    b->matchCount = 0;
+    b->textUsed = 0;
+    {
+      std::lock_guard lock(mutex_);
+      empty_.push_back(b);
+    }
+    changed_.notify_all();
+  }
+  // The actions need no more matches: the matching thread stops at its
+  // next batch.
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::vector<Batch> batches_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Batch*> empty_;
+  std::deque<Batch*> full_;
+  bool stopped_ = false;
+};
+
+// What the recording action returns to end the matching thread's run.
+constexpr int kMatchingEnds = 0;
+
+// The input as the scanner reads it, each block also appended to the text
+// of the batch being filled.
+class CopyingInput final : public ScanInput {
+ public:
+  CopyingInput(ScanInput& input, Batch*& batch) : input_(input), batch_(batch) {}
+  size_t Read(char* dst, size_t max) override {
+    const size_t n = input_.Read(dst, max);
+    Batch& b = *batch_;
+    const size_t room = kBatchText - b.textUsed;
+    std::memcpy(b.text + b.textUsed, dst, n < room ? n : room);
+    b.textUsed += n < room ? n : room;
+    return n;
+  }
+  bool Failed() const override { return input_.Failed(); }
+  void Rewind() override { input_.Rewind(); }
+  int64_t SizeHint() const override { return input_.SizeHint(); }
+
+ private:
+  ScanInput& input_;
+  Batch*& batch_;
+};
+
+void MatchInto(Pipe& pipe, ScanInput* input, int condition, RuleSet silentRules,
+               RuleSet joinedRules) {
+  Batch* batch = pipe.TakeEmpty();
+  if (!batch) return;
+  CopyingInput copying(*input, batch);
+  RestartScanner(&copying);
+  SetStartCondition(condition);
+  std::vector<std::string> status;
+  StatusSink previous = SetStatusSink([&](const char* text) { status.emplace_back(text); });
+  size_t matched = 0;  // bytes of batch->text that its matches cover
+  auto record = [&](Rule rule) -> int {
+    if (IsEndOfInput(rule)) [[unlikely]] {
+      batch->endOfInput = true;
+      return kMatchingEnds;
+    }
+    const size_t length = static_cast<size_t>(tokenLength);
+    batch->matches[batch->matchCount++] =
+        static_cast<uint32_t>(RuleNumber(rule)) << kLengthBits | static_cast<uint32_t>(length);
+    matched += length;
+    if (batch->matchCount == kBatchMatches || matched >= kHandOverText) [[unlikely]] {
+      Batch* next = pipe.TakeEmpty();
+      if (!next) {
+        batch = nullptr;
+        return kMatchingEnds;
+      }
+      next->textUsed = batch->textUsed - matched;
+      std::memcpy(next->text, batch->text + matched, next->textUsed);
+      batch->textUsed = matched;
+      pipe.PutFull(batch);
+      batch = next;
+      matched = 0;
+    }
+    return kContinue;
+  };
+  const int result = RunScanner(ActionOf(record), silentRules, joinedRules);
+  SetStatusSink(std::move(previous));
+  scanInput = nullptr;
+  if (!batch) return;
+  batch->last = true;
+  batch->result = result;
+  batch->status = std::move(status);
+  pipe.PutFull(batch);
+}
+
+}  // namespace
+
+int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
+  ScanInput* const input = scanInput;
+  if (!input || input->SizeHint() < pipelineMinBytes) {
+    return RunScanner(action, silentRules, joinedRules);
+  }
+  const int condition = CurrentStartCondition();
+  std::unique_ptr<Pipe> pipe;
+  std::thread matcher;
+  try {
+    pipe = std::make_unique<Pipe>();
+    matcher = std::thread(MatchInto, std::ref(*pipe), input, condition, silentRules, joinedRules);
+  } catch (const std::system_error&) {
+    return RunScanner(action, silentRules, joinedRules);
+  } catch (const std::bad_alloc&) {
+    return RunScanner(action, silentRules, joinedRules);
+  }
+
+  int result = kContinue;
+  for (;;) {
+    Batch* b = pipe->TakeFull();
+    char* text = b->text;
+    for (size_t i = 0; i < b->matchCount && result == kContinue; ++i) {
+      const uint32_t match = b->matches[i];
+      const int length = static_cast<int>(match & ((uint32_t{1} << kLengthBits) - 1));
+      const char held = text[length];
+      text[length] = '\0';
+      tokenText = text;
+      tokenLength = length;
+      result = action(static_cast<Rule>(match >> kLengthBits));
+      text[length] = held;
+      text += length;
+    }
+    if (result != kContinue || !b->last) {
+      pipe->PutEmpty(b);
+      if (result != kContinue) break;
+      continue;
+    }
+    for (const std::string& text : b->status) ShowStatus(text.c_str());
+    if (b->endOfInput) {
+      char noText[1] = {'\0'};
+      tokenText = noText;
+      tokenLength = 0;
+      result = action(EndOfInput(condition));
+    } else {
+      result = b->result;
+    }
+    pipe->PutEmpty(b);
+    break;
+  }
+  pipe->Stop();
+  matcher.join();
+  // The end of the input did not end the run: go on as RunScanner does
+  // there, with the input used up.
+  if (result == kContinue) return RunScanner(action, silentRules, joinedRules);
+  return result;
+}
+
+}  // namespace vorn::scan
