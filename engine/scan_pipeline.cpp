@@ -37,7 +37,7 @@ constexpr size_t kHandOverText = size_t{48} << 10;
 constexpr size_t kBatchText = kHandOverText + (size_t{48} << 10);
 constexpr size_t kBatchMatches = size_t{1} << 14;
 constexpr int kBatchCount = 4;
-constexpr int kLengthBits = 24;  // a match entry is rule << 24 | length
+constexpr int kLengthBits = MatchRecorder::kLengthBits;
 
 struct Batch {
   uint32_t matches[kBatchMatches];
@@ -110,9 +110,6 @@ class Pipe {
   bool stopped_ = false;
 };
 
-// What the recording action returns to end the matching thread's run.
-constexpr int kMatchingEnds = 0;
-
 // The input as the scanner reads it, each block also appended to the text
 // of the batch being filled.
 class CopyingInput final : public ScanInput {
@@ -135,45 +132,61 @@ class CopyingInput final : public ScanInput {
   Batch*& batch_;
 };
 
+// What ends the matching thread's run when the calling thread has stopped.
+constexpr int kMatchingStops = 1;
+
+struct BatchRecorder : MatchRecorder {
+  Pipe* pipe = nullptr;
+  Batch* batch = nullptr;
+
+  void Aim() {
+    next = batch->matches + batch->matchCount;
+    end = batch->matches + kBatchMatches;
+  }
+  // Hands the full batch over; what was read beyond its last match opens
+  // the next one.
+  static int HandOver(MatchRecorder& recorder) {
+    BatchRecorder& r = static_cast<BatchRecorder&>(recorder);
+    Batch* const full = r.batch;
+    full->matchCount = static_cast<size_t>(r.next - full->matches);
+    Batch* const next = r.pipe->TakeEmpty();
+    if (!next) {
+      r.batch = nullptr;
+      return kMatchingStops;
+    }
+    next->textUsed = full->textUsed - r.covered;
+    std::memcpy(next->text, full->text + r.covered, next->textUsed);
+    full->textUsed = r.covered;
+    r.pipe->PutFull(full);
+    r.batch = next;
+    r.covered = 0;
+    r.Aim();
+    return kContinue;
+  }
+};
+
 void MatchInto(Pipe& pipe, ScanInput* input, int condition, RuleSet silentRules,
                RuleSet joinedRules) {
-  Batch* batch = pipe.TakeEmpty();
-  if (!batch) return;
-  CopyingInput copying(*input, batch);
+  BatchRecorder recorder;
+  recorder.pipe = &pipe;
+  recorder.batch = pipe.TakeEmpty();
+  if (!recorder.batch) return;
+  recorder.Aim();
+  recorder.limit = kHandOverText;
+  recorder.flush = BatchRecorder::HandOver;
+  CopyingInput copying(*input, recorder.batch);
   RestartScanner(&copying);
   SetStartCondition(condition);
   std::vector<std::string> status;
   StatusSink previous = SetStatusSink([&](const char* text) { status.emplace_back(text); });
-  size_t matched = 0;  // bytes of batch->text that its matches cover
-  auto record = [&](Rule rule) -> int {
-    if (IsEndOfInput(rule)) [[unlikely]] {
-      batch->endOfInput = true;
-      return kMatchingEnds;
-    }
-    const size_t length = static_cast<size_t>(tokenLength);
-    batch->matches[batch->matchCount++] =
-        static_cast<uint32_t>(RuleNumber(rule)) << kLengthBits | static_cast<uint32_t>(length);
-    matched += length;
-    if (batch->matchCount == kBatchMatches || matched >= kHandOverText) [[unlikely]] {
-      Batch* next = pipe.TakeEmpty();
-      if (!next) {
-        batch = nullptr;
-        return kMatchingEnds;
-      }
-      next->textUsed = batch->textUsed - matched;
-      std::memcpy(next->text, batch->text + matched, next->textUsed);
-      batch->textUsed = matched;
-      pipe.PutFull(batch);
-      batch = next;
-      matched = 0;
-    }
-    return kContinue;
-  };
-  const int result = RunScanner(ActionOf(record), silentRules, joinedRules);
+  const int result = RecordMatches(recorder, silentRules, joinedRules);
   SetStatusSink(std::move(previous));
   scanInput = nullptr;
+  Batch* const batch = recorder.batch;
   if (!batch) return;
+  batch->matchCount = static_cast<size_t>(recorder.next - batch->matches);
   batch->last = true;
+  batch->endOfInput = recorder.endOfInput;
   batch->result = result;
   batch->status = std::move(status);
   pipe.PutFull(batch);

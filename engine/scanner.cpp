@@ -237,7 +237,56 @@ void RestartScanner(ScanInput* input) {
   scanInput = input;
 }
 
-int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
+namespace {
+
+// Where the loop below hands its matches: to the actions, each match
+// NUL-terminated in the buffer while its action runs, or to a recorder.
+// Take returns kContinue or the run's result; Resume gives where the next
+// match starts.
+struct ToActions {
+  const Action& action;
+  ScannerState& s;
+
+  int Take(Rule rule, char* chars, int start, int end) {
+    tokenText = chars + start;
+    tokenLength = end - start;
+    s.heldChar = chars[end];
+    chars[end] = '\0';
+    s.scanPos = end;
+    return action(rule);
+  }
+  // The next match starts where the action left the scan: it may have
+  // restarted the scanner or rewritten the text.
+  int Resume(char* chars, int) {
+    chars[s.scanPos] = s.heldChar;
+    return s.scanPos;
+  }
+  int EndOfInput(char* chars, int condition) {
+    tokenText = chars;
+    tokenLength = 0;
+    return action(vorn::EndOfInput(condition));
+  }
+};
+
+struct ToRecorder {
+  MatchRecorder& r;
+
+  int Take(Rule rule, char*, int start, int end) {
+    const uint32_t length = static_cast<uint32_t>(end - start);
+    *r.next++ = static_cast<uint32_t>(RuleNumber(rule)) << MatchRecorder::kLengthBits | length;
+    r.covered += length;
+    if (r.next == r.end || r.covered >= r.limit) [[unlikely]] return r.flush(r);
+    return kContinue;
+  }
+  int Resume(char*, int end) { return end; }
+  int EndOfInput(char*, int) {
+    r.endOfInput = true;
+    return 0;
+  }
+};
+
+template <typename Delivery>
+int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
   const Automaton& dfa = ScannerAutomaton();
   ScannerState& s = scanner;
   if (!s.chars && !CreateBuffer(s)) {
@@ -265,23 +314,7 @@ int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
     return byteClass[static_cast<unsigned char>(chars[i])];
   };
   int start = s.scanPos;
-  // The match from start to end goes to its action: NUL-terminated, with the
-  // character under the NUL held.
-  auto setUpToken = [&](int end) {
-    tokenText = chars + start;
-    tokenLength = end - start;
-    s.heldChar = chars[end];
-    chars[end] = '\0';
-    s.scanPos = end;
-  };
-  // The next match starts where the action left the scan: it may have
-  // restarted the scanner or rewritten the text.
-  auto resume = [&] {
-    start = s.scanPos;
-    chars[start] = s.heldChar;
-  };
-
-  resume();
+  chars[start] = s.heldChar;
   for (;;) {
     const int condition = s.startCondition;
     const unsigned row0 = startRow[condition];
@@ -305,19 +338,17 @@ int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
           if (table[here * classCount + after] != mark) break;
           ++end;
         }
-        setUpToken(end);
-        int result = action(static_cast<Rule>(mark));
+        const int result = delivery.Take(static_cast<Rule>(mark), chars, start, end);
         if (result != kContinue) return result;
-        resume();
+        start = delivery.Resume(chars, end);
         continue;
       }
     }
     if (const uint8_t rule = oneChar.firstByte[condition][static_cast<unsigned char>(chars[start])];
         rule != 0 && rule != kSkipByte) {
-      setUpToken(start + 1);
-      const int result = action(static_cast<Rule>(rule));
+      const int result = delivery.Take(static_cast<Rule>(rule), chars, start, start + 1);
       if (result != kContinue) return result;
-      resume();
+      start = delivery.Resume(chars, start + 1);
       continue;
     }
 
@@ -379,11 +410,9 @@ int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
     }
 
     if (end == BufferEnd::kInputEnds) [[unlikely]] {
-      tokenText = chars;
-      tokenLength = 0;
-      int result = action(EndOfInput(s.startCondition));
+      const int result = delivery.EndOfInput(chars, s.startCondition);
       if (result != kContinue) return result;
-      resume();
+      start = delivery.Resume(chars, s.scanPos);
       continue;
     }
     if (acceptRow == jamRow) [[unlikely]] {
@@ -430,11 +459,22 @@ int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
       start = pos;
       continue;
     }
-    setUpToken(pos);
-    const int result = action(rule);
+    const int result = delivery.Take(rule, chars, start, pos);
     if (result != kContinue) return result;
-    resume();
+    start = delivery.Resume(chars, pos);
   }
+}
+
+}  // namespace
+
+int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
+  ToActions delivery{action, scanner};
+  return Scan(delivery, silentRules, joinedRules);
+}
+
+int RecordMatches(MatchRecorder& recorder, RuleSet silentRules, RuleSet joinedRules) {
+  ToRecorder delivery{recorder};
+  return Scan(delivery, silentRules, joinedRules);
 }
 
 int RunScanner(const Action& action) { return RunScanner(action, 0, 0); }

@@ -105,7 +105,24 @@ int RunScanner(const Action& action);
 // turn, get a run of such matches of one rule as one match.
 int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules);
 
-// The same, for a pass in which no action changes the start condition or
+// Matches recorded instead of acted on: per match rule << kLengthBits |
+// length, in input order, into [next, end). When the array is full or the
+// matches recorded since the last flush cover limit bytes, flush is called
+// (it empties or replaces the array and resets covered) and its result other
+// than kContinue ends the run. Only for runs in which no action would steer
+// the scanner: the matches are those of RunScanner without actions.
+struct MatchRecorder {
+  static constexpr int kLengthBits = 24;
+  uint32_t* next = nullptr;
+  uint32_t* end = nullptr;
+  size_t covered = 0;
+  size_t limit = SIZE_MAX;
+  int (*flush)(MatchRecorder&) = nullptr;
+  bool endOfInput = false;  // set when the input ended; the result is then 0
+};
+int RecordMatches(MatchRecorder& recorder, RuleSet silentRules, RuleSet joinedRules);
+
+// Like RunScanner, for a pass in which no action changes the start condition or
 // restarts the scanner, so that the matches depend on the input alone (pure
 // SQL after the classification pass): over an input of at least
 // pipelineMinBytes the matching runs on a thread of its own and hands the
