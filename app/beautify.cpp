@@ -16,24 +16,12 @@ LineEnds DocumentLineEnds(const std::string& text) {
   return lf > 0 && text[lf - 1] == '\r' ? LineEnds::kCrLf : LineEnds::kLf;
 }
 
-// On every way out of a Beautify: both files go and startIndent comes back
-// (also when the engine changed it). The column preset for a selection goes
-// too: the engine resets it only after a run that opened both files, and it
-// must not stand at the start of the next.
-class BeautifyCleanup {
- public:
-  BeautifyCleanup() : startIndent_(formatOptions.startIndent) {}
-  ~BeautifyCleanup() {
-    RemoveTempFiles();
-    formatOptions.startIndent = startIndent_;
-    engineState.column = 0;
-    lineEnds = LineEnds::kFromInput;
-  }
-  BeautifyCleanup(const BeautifyCleanup&) = delete;
-  BeautifyCleanup& operator=(const BeautifyCleanup&) = delete;
-
- private:
-  int32_t startIndent_;
+// Both temporary files go on every way out of a Beautify.
+struct TempFilesRemoval {
+  TempFilesRemoval() = default;
+  TempFilesRemoval(const TempFilesRemoval&) = delete;
+  TempFilesRemoval& operator=(const TempFilesRemoval&) = delete;
+  ~TempFilesRemoval() { RemoveTempFiles(); }
 };
 
 }  // namespace
@@ -47,16 +35,22 @@ long ColumnOf(const std::string& text, long pos) {
 BeautifyResult BeautifyText(const std::string& text, long selStart, long selEnd) {
   BeautifyResult result;
   int made = MakeTempNames();
-  BeautifyCleanup cleanup;
+  TempFilesRemoval removal;
+  // The run's own options: startIndent in formatOptions stays as it was,
+  // whatever the run does with it.
+  FormatRequest request;
+  request.options = formatOptions;
+  request.lineEnds = DocumentLineEnds(text);
+  request.onStatus = ShowStatusMessage;
 
   long size = long(text.size());
   result.selection = selStart >= 0 && selEnd > selStart && selStart < size;
   if (selEnd > size) selEnd = size;
   std::string before, selected, after;
   if (result.selection) {
-    int32_t column = int32_t(ColumnOf(text, selStart));
-    engineState.column = column;
-    formatOptions.startIndent = column;
+    const int32_t column = int32_t(ColumnOf(text, selStart));
+    request.startColumn = column;
+    request.options.startIndent = column;
     before = text.substr(0, size_t(selStart));
     selected = text.substr(size_t(selStart), size_t(selEnd - selStart));
     after = text.substr(size_t(selEnd));
@@ -68,8 +62,7 @@ BeautifyResult BeautifyText(const std::string& text, long selStart, long selEnd)
     result.failure = BeautifyFailure::kWriteInput;
     return result;
   }
-  lineEnds = DocumentLineEnds(text);
-  result.engineResult = FormatFile(tempInputPath.c_str(), tempOutputPath.c_str());
+  result.engineResult = FormatFile(request, tempInputPath.c_str(), tempOutputPath.c_str()).code;
   if (result.engineResult != 0) {
     result.failure = BeautifyFailure::kFormat;
     return result;

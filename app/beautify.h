@@ -24,11 +24,11 @@ struct BeautifyResult {
   int engineResult = 0;
 };
 
-// Formats text, or only [selStart, selEnd) when that is non-empty. For a
-// selection the engine's column and startIndent are preset to the column of
-// selStart and "Format the selected text." goes to the status line.
-// startIndent leaves with the value it came with, and both temporary files
-// are gone when this returns, whatever the way out.
+// Formats text under formatOptions, or only [selStart, selEnd) when that is
+// non-empty. For a selection the run starts at the column of selStart, with
+// startIndent at that column, and "Format the selected text." goes to the
+// status line. formatOptions is not changed (not even by EXEC SQL), and both
+// temporary files are gone when this returns, whatever the way out.
 BeautifyResult BeautifyText(const std::string& text, long selStart, long selEnd);
 
 // The column of pos: characters since the nearest line feed before it.

@@ -19,7 +19,8 @@ std::string BackupName(const std::string& path) {
   return backup;
 }
 
-int FormatInPlace(const std::string& path, const std::string& backup, std::string* error) {
+int FormatInPlace(const FormatRequest& request, const std::string& path, const std::string& backup,
+                  std::string* error) {
   auto reason = [&] {
     if (error) *error = std::strerror(errno);
   };
@@ -30,7 +31,7 @@ int FormatInPlace(const std::string& path, const std::string& backup, std::strin
   }
   auto out = fileio::Replacement::Begin(path, error);
   if (!out) return kOutputNotOpened;
-  const int result = FormatFile(path.c_str(), out->path().c_str());
+  const int result = FormatFile(request, path.c_str(), out->path().c_str()).code;
   if (result != kFormatDone) return result;  // the temporary file goes, nothing else changed
   switch (out->Commit(error, backup)) {
     case fileio::CommitResult::kDone: return kFormatDone;
@@ -41,12 +42,12 @@ int FormatInPlace(const std::string& path, const std::string& backup, std::strin
   return kReplaceFailed;
 }
 
-int BackupAndFormat(const std::string& path) {
+int BackupAndFormat(const FormatRequest& request, const std::string& path) {
   const std::string backup = BackupName(path);
   // A path that already ends in "~" after a point is its own backup name:
   // replacing "the old backup" would replace the file itself.
   if (backup == path) return kBackupMoveFailed;
-  return FormatInPlace(path, backup);
+  return FormatInPlace(request, path, backup);
 }
 
 }  // namespace vorn

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "engine/engine.h"
+
 namespace vorn {
 
 // The file could not be moved to its backup name; it is left as it was.
@@ -18,8 +20,8 @@ inline constexpr int kReplaceFailed = -13;
 // (query.sql gives query.sq~, query.c gives query.~, query gives query.~.)
 std::string BackupName(const std::string& path);
 
-// Formats the file at path under formatOptions into a temporary file beside
-// it and, when FormatFile gives kFormatDone, puts the result in its place
+// Formats the file at path as request asks into a temporary file beside it
+// and, when FormatFile gives kFormatDone, puts the result in its place
 // (flushed to disk, with the file's owner, group and mode) and the previous
 // text under the name backup (none when empty), replacing an old backup only
 // then. Any other result leaves the file and its old backup as they were.
@@ -28,10 +30,11 @@ std::string BackupName(const std::string& path);
 // can be made beside it, kOutputWriteFailed when the result cannot be flushed
 // to disk, kReplaceFailed when it cannot take the file's place. error, when
 // given, gets the system's reason for those.
-int FormatInPlace(const std::string& path, const std::string& backup, std::string* error = nullptr);
+int FormatInPlace(const FormatRequest& request, const std::string& path, const std::string& backup,
+                  std::string* error = nullptr);
 
 // FormatInPlace with the backup name BackupName(path). A path that is its
 // own backup name (x.sq~) gives kBackupMoveFailed and is not touched.
-int BackupAndFormat(const std::string& path);
+int BackupAndFormat(const FormatRequest& request, const std::string& path);
 
 }  // namespace vorn

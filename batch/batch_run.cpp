@@ -11,7 +11,11 @@ BatchReport RunBatch(const std::vector<std::string>& entries, const BatchProgres
   std::vector<const std::string*> files;
   for (auto it = entries.rbegin(); it != entries.rend(); ++it)
     if (!it->empty()) files.push_back(&*it);
-  const FormatOptions options = formatOptions;
+  // Every file starts from formatOptions as they are now; formatOptions is
+  // not changed.
+  FormatRequest request;
+  request.options = formatOptions;
+  request.onStatus = ShowStatusMessage;
   BatchReport report;
   const int total = int(files.size());
   for (int i = 0; i < total; ++i) {
@@ -20,14 +24,12 @@ BatchReport RunBatch(const std::vector<std::string>& entries, const BatchProgres
       report.notStarted = total - i;
       break;
     }
-    formatOptions = options;
-    const int result = BackupAndFormat(path);
+    const int result = BackupAndFormat(request, path);
     if (result == kFormatDone)
       ++report.formatted;
     else
       report.failures.push_back({path, result});
   }
-  formatOptions = options;
   return report;
 }
 

@@ -23,9 +23,10 @@ struct BatchReport {
 // there are, and its path. False stops the run before that file.
 using BatchProgress = std::function<bool(int number, int total, const std::string& path)>;
 
-// Formats the entries from the last to the first under formatOptions, which
-// every file starts from as it was when the run began (the engine changes
-// startIndent at EXEC SQL); empty entries are passed over. A failed file is
+// Formats the entries from the last to the first under formatOptions as they
+// are when the run begins, every file from the same options (EXEC SQL in one
+// file does not move startIndent for the next); empty entries are passed
+// over. A failed file is
 // left as it was and the run goes on.
 BatchReport RunBatch(const std::vector<std::string>& entries, const BatchProgress& progress = {});
 

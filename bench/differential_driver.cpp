@@ -8,7 +8,7 @@
 // Keys: the FormatOptions fields by name (alignment, wrapLines, ...), plus
 //   runs=N    format N times in one process (output k > 1 goes to OUTPUT.k),
 //             which shows state left over from an earlier run
-//   column=N  preset engineState.column before each run
+//   column=N  the start column of each run
 //   mode=dump write the token dump of the input instead of formatting it
 // Exit status: 0 when every run returned 0, else 1; 3 for a bad argument.
 #include <cstdio>
@@ -110,16 +110,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open %s or %s\n", paths[0], output.c_str());
         return 3;
       }
-      vorn::FileScanInput input(in, false);
+      vorn::FileInput input(in);
       result = vorn::DumpTokens(input, out);
       std::fclose(in);
       std::fclose(out);
     } else {
-      // Options are set once: the engine writes startIndent during a run, and
-      // what a later run sees of that is part of what is compared.
-      if (run == 1) vorn::formatOptions = options;
-      vorn::engineState.column = column;
-      result = vorn::FormatFile(paths[0], output.c_str());
+      // A run leaves startIndent as EXEC SQL set it, and the next run starts
+      // from that: what a later run sees of it is part of what is compared.
+      vorn::FormatRequest request;
+      request.options = options;
+      request.startColumn = column;
+      request.onStatus = vorn::ShowStatusMessage;
+      const vorn::FormatResult r = vorn::FormatFile(request, paths[0], output.c_str());
+      options.startIndent = r.startIndent;
+      result = r.code;
     }
     std::fprintf(stderr, "run %d result %d\n", run, result);
     if (result != 0) allDone = false;

@@ -39,7 +39,7 @@ void BM_ScanCorpus(benchmark::State& state) {
   int64_t tokens = 0;
   for (auto _ : state) {
     FILE* file = std::fopen(corpus, "rb");
-    vorn::FileScanInput input(file, false);
+    vorn::FileInput input(file);
     tokens = CountTokens(input);
     std::fclose(file);
     benchmark::DoNotOptimize(tokens);

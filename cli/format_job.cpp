@@ -53,13 +53,7 @@ class Runner {
  public:
   Runner(const Job& job, const JobSettings& settings) : job_(job), settings_(settings) {
     name_ = job.input.Name();
-    previousSink_ = SetStatusSink([this](const char* text) {
-      std::string line(text);
-      if (!line.empty() && line.back() == '\n') line.pop_back();
-      result_.messages.push_back({StatusLevel(line), name_ + ": " + line});
-    });
   }
-  ~Runner() { SetStatusSink(std::move(previousSink_)); }
 
   JobResult Run() {
     if (!PrepareInput()) return std::move(result_);
@@ -154,17 +148,22 @@ class Runner {
     if (settings_.mode == Mode::kStandardOutput && standardInput_) result_.emitText = *standardInput_;
   }
 
-  // This thread's engine, fresh, under the job's options: a run that failed
-  // to open its files leaves a preset column behind.
-  void PrepareEngine() {
-    ResetEngine();
-    formatOptions = job_.options;
-    if (settings_.column) engineState.column = *settings_.column;
+  // A run under the job's options from its start column, its status
+  // messages reported as this file's.
+  FormatRequest Request() {
+    FormatRequest request;
+    request.options = job_.options;
+    if (settings_.column) request.startColumn = *settings_.column;
+    request.onStatus = [this](const StatusMessage& message) {
+      std::string line = message.text;
+      if (!line.empty() && line.back() == '\n') line.pop_back();
+      result_.messages.push_back({StatusLevel(message.kind), name_ + ": " + line});
+    };
+    return request;
   }
 
   int Format(const std::string& input, const std::string& output) {
-    PrepareEngine();
-    return FormatFile(input.c_str(), output.c_str());
+    return FormatFile(Request(), input.c_str(), output.c_str()).code;
   }
 
   void ToStandardOutput() {
@@ -278,9 +277,9 @@ class Runner {
       Error("the file is named like a backup; not formatted");
       return;
     }
-    PrepareEngine();
     std::string error;
-    const int r = FormatInPlace(path, settings_.noBackup ? std::string() : backup, &error);
+    const int r =
+        FormatInPlace(Request(), path, settings_.noBackup ? std::string() : backup, &error);
     switch (r) {
       case kFormatDone:
       case kNoSqlFound:
@@ -306,7 +305,6 @@ class Runner {
   const Job& job_;
   const JobSettings& settings_;
   std::string name_;
-  StatusSink previousSink_;
   JobResult result_;
   std::string inputPath_;
   std::optional<std::string> standardInput_;  // the text of standard input
@@ -314,16 +312,22 @@ class Runner {
 
 }  // namespace
 
-Level StatusLevel(const std::string& text) {
-  static const char* const kClassification[] = {
-      "Treat the text as embedded SQL", "Treat the text as pure SQL", "No SQL statements found"};
-  for (const char* c : kClassification)
-    if (text == c) return Level::kVerbose;
-  // The scanner's own failures: the run could not go on.
-  static const char* const kFailures[] = {"input buffer overflow", "input in flex scanner failed",
-                                          "fatal flex scanner internal error"};
-  for (const char* f : kFailures)
-    if (text.rfind(f, 0) == 0) return Level::kError;
+Level StatusLevel(StatusKind kind) {
+  switch (kind) {
+    case StatusKind::kEmbeddedSql:
+    case StatusKind::kPureSql:
+    case StatusKind::kNoSqlFound:
+      return Level::kVerbose;
+    case StatusKind::kUnbalancedParenthesis:
+    case StatusKind::kUnbalancedNearToken:
+      return Level::kNotice;
+    case StatusKind::kBufferOverflow:  // the scanner's own failures: the run could not go on
+    case StatusKind::kReadFailed:
+    case StatusKind::kOutOfMemory:
+    case StatusKind::kEndOfBufferMissed:
+    case StatusKind::kNoActionFound:
+      return Level::kError;
+  }
   return Level::kNotice;
 }
 

@@ -55,8 +55,8 @@ struct JobResult {
   std::vector<fileio::TempFile> temps;  // removed with the result
 };
 
-// The level of an engine status text, by what it tells.
-Level StatusLevel(const std::string& text);
+// The level of an engine status message, by its kind.
+Level StatusLevel(StatusKind kind);
 
 JobResult FormatJob(const Job& job, const JobSettings& settings);
 

@@ -106,7 +106,7 @@ int DumpTokensOf(const std::string& path) {
     if (!line.empty() && line.back() == '\n') line.pop_back();
     std::fprintf(stderr, "%s: %s\n", path.c_str(), line.c_str());
   });
-  FileScanInput input(file, false);
+  FileInput input(file);
   int r = DumpTokens(input, stdout);
   std::fclose(file);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

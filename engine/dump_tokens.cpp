@@ -1,6 +1,7 @@
 // DumpTokens: the token stream of an input in SQL, one line per token.
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "engine/rules.h"
 #include "engine/scanner.h"
@@ -73,7 +74,9 @@ int DumpTokens(ScanInput& input, FILE* out) {
   };
   scan::RestartScanner(&input);
   scan::SetStartCondition(SQL);
-  int result = scan::RunScanner(scan::ActionOf(dump));
+  scan::Action action = scan::ActionOf(dump);
+  action.failed = [](void*, StatusKind why) { ShowStatus(std::string(StatusText(why)).c_str()); };
+  int result = scan::RunScanner(action);
   buffer.Flush();
   scan::SetStartCondition(savedCondition);
   scan::scanInput = savedInput;

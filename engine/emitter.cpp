@@ -1,7 +1,6 @@
 #include "engine/emitter.h"
 
 #include <algorithm>
-#include <string>
 
 #include "engine/engine_state.h"
 #include "engine/output_sink.h"
@@ -16,15 +15,15 @@ inline bool IsContinuationByte(char c) {
 
 // A line break before c would split one UTF-8 character: c continues the
 // character that the last byte written began or continued.
-inline bool InsideUtf8Character(char c) {
-  return IsContinuationByte(c) && (static_cast<unsigned char>(engineState.lastChar) & 0x80);
+inline bool InsideUtf8Character(const EngineState& s, char c) {
+  return IsContinuationByte(c) && (static_cast<unsigned char>(s.lastChar) & 0x80);
 }
 
 }  // namespace
 
-void EmitText(std::string_view text) {
+void EmitText(FormatRun& run, std::string_view text) {
   if (text.empty()) return;
-  EngineState& s = engineState;
+  EngineState& s = run.engineState;
   s.outputFile->Write(text.data(), text.size());
   // One pass from the end back to the last line break counts the columns
   // and tabs of the last line; tokens seldom hold a line break, so this is
@@ -47,29 +46,29 @@ void EmitText(std::string_view text) {
   // A tab counts tabWidth columns wherever it stands (no tab stops). The
   // product stays within 64 bits: both factors are clamped to 32.
   if (tabs != 0)
-    s.column = Saturated(s.column + Saturated(tabs) * (int64_t{formatOptions.tabWidth} - 1));
+    s.column = Saturated(s.column + Saturated(tabs) * (int64_t{run.options.tabWidth} - 1));
   s.lastChar = end[-1];
   s.lastWasBlank = IsWhiteSpace(s.lastChar);
 }
 
-void EmitBlank() { emit::Blank(); }
+void EmitBlank(FormatRun& run) { emit::Blank(run); }
 
-void EnsureBlank() { emit::EnsureBlank(); }
+void EnsureBlank(FormatRun& run) { emit::EnsureBlank(run); }
 
-void EmitBlanks(int count) {
+void EmitBlanks(FormatRun& run, int count) {
   if (count <= 0) return;
-  EngineState& s = engineState;
+  EngineState& s = run.engineState;
   s.column = Saturated(int64_t{s.column} + count);
   s.outputFile->PutBlanks(static_cast<size_t>(count));
   s.lastWasBlank = true;
   s.lastChar = ' ';
 }
 
-void EmitNewLine(bool force) {
-  EngineState& s = engineState;
+void EmitNewLine(FormatRun& run, bool force) {
+  EngineState& s = run.engineState;
   if (!force && s.lastChar == '\n') return;
   // Every line the layout ends carries one trailing blank.
-  if (s.lastChar != ' ' && s.lastChar != '\t') EmitBlank();
+  if (s.lastChar != ' ' && s.lastChar != '\t') EmitBlank(run);
   s.outputFile->Put('\n');
   s.column = 0;
   s.lineCount = Saturated(int64_t{s.lineCount} + 1);
@@ -77,13 +76,13 @@ void EmitNewLine(bool force) {
   s.lastChar = '\n';
 }
 
-void EmitKeyword(std::string_view word, bool breakBefore) {
-  const EngineState& s = engineState;
-  const LayoutContext& c = currentContext;
-  if (s.column > 0 && breakBefore) EmitNewLine(false);
+void EmitKeyword(FormatRun& run, std::string_view word, bool breakBefore) {
+  const EngineState& s = run.engineState;
+  const LayoutContext& c = run.currentContext;
+  if (s.column > 0 && breakBefore) EmitNewLine(run, false);
   const int64_t length = static_cast<int64_t>(word.size());
   int64_t lead;
-  switch (formatOptions.alignment) {
+  switch (run.options.alignment) {
     case 1:  // Center; the division truncates toward zero
       lead = (int64_t{c.keywordEnd} + c.keywordColumn - length) / 2 - s.column;
       break;
@@ -94,41 +93,35 @@ void EmitKeyword(std::string_view word, bool breakBefore) {
       lead = int64_t{c.keywordColumn} - s.column;
       break;
   }
-  EmitBlanks(Saturated(std::max<int64_t>(lead, 0)));
-  EmitText(word);
-  if (formatOptions.newLineAfterSelect) {
-    EmitNewLine(false);
+  EmitBlanks(run, Saturated(std::max<int64_t>(lead, 0)));
+  EmitText(run, word);
+  if (run.options.newLineAfterSelect) {
+    EmitNewLine(run, false);
   } else {
     const int64_t gap = int64_t{c.itemColumn} - s.column;
-    EmitBlanks(gap > 0 ? Saturated(gap) : 1);
+    EmitBlanks(run, gap > 0 ? Saturated(gap) : 1);
   }
 }
 
-void EmitToken(std::string_view token) {
-  EngineState& s = engineState;
+void EmitToken(FormatRun& run, std::string_view token) {
+  EngineState& s = run.engineState;
   if (s.column != 0) {
-    if (emit::PassesWrapLength(token.size()) &&
-        !(token.size() > 0 && InsideUtf8Character(token.front()))) {
-      EmitNewLine(true);
-      EmitToken(token);
+    if (emit::PassesWrapLength(run, token.size()) &&
+        !(token.size() > 0 && InsideUtf8Character(s, token.front()))) {
+      EmitNewLine(run, true);
+      EmitToken(run, token);
       return;
     }
-    EmitText(token);
+    EmitText(run, token);
     return;
   }
-  const int indent = Top(currentContext.indentStack);
-  if (indent < 0) {
-    thread_local std::string message;
-    message.assign("Error detected, unbalanced parenthesis near token ");
-    message.append(token.data(), token.size());
-    ShowStatus(message.c_str());
-  }
-  EmitBlanks(indent);
-  EmitText(token);
+  const int indent = Top(run.currentContext.indentStack);
+  if (indent < 0) run.Report(StatusKind::kUnbalancedNearToken, token);
+  EmitBlanks(run, indent);
+  EmitText(run, token);
 }
 
-int ApplyKeywordCase(char* text, int length) {
-  const int32_t keywordCase = formatOptions.keywordCase;
+int ApplyKeywordCase(char* text, int length, int32_t keywordCase) {
   if (keywordCase == 1) return length;
   for (int i = 0; i < length; ++i) {
     char& ch = text[i];

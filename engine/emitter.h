@@ -1,6 +1,6 @@
-// The primitives through which the rule actions write the formatted text.
-// Every character of the output passes through EmitText, EmitBlank or
-// EmitNewLine, which keep engineState true.
+// The primitives through which the rule actions write the formatted text of
+// a run. Every character of the output passes through EmitText, EmitBlank or
+// EmitNewLine, which keep the run's engineState true.
 #pragma once
 
 #include <cstddef>
@@ -17,20 +17,20 @@ inline bool IsWhiteSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-void EmitText(std::string_view text);
-void EmitBlank();
-void EnsureBlank();
-void EmitBlanks(int count);
-void EmitNewLine(bool force);
-void EmitKeyword(std::string_view word, bool breakBefore);
-void EmitToken(std::string_view token);
+void EmitText(FormatRun& run, std::string_view text);
+void EmitBlank(FormatRun& run);
+void EnsureBlank(FormatRun& run);
+void EmitBlanks(FormatRun& run, int count);
+void EmitNewLine(FormatRun& run, bool force);
+void EmitKeyword(FormatRun& run, std::string_view word, bool breakBefore);
+void EmitToken(FormatRun& run, std::string_view token);
 
 // The hot paths of EmitText, EmitBlank, EnsureBlank and EmitToken, inline in
 // the actions (one call per token otherwise); emitter.cpp has the rest.
 namespace emit {
 
-inline void Blank() {
-  EngineState& s = engineState;
+[[gnu::always_inline]] inline void Blank(FormatRun& run) {
+  EngineState& s = run.engineState;
   s.outputFile->Put(' ');
   s.column = Saturated(int64_t{s.column} + 1);
   s.lastWasBlank = true;
@@ -38,17 +38,17 @@ inline void Blank() {
 }
 
 // EmitText of a text without line breaks or tabs, or else the full routine.
-inline void Text(std::string_view text) {
+inline void Text(FormatRun& run, std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
   for (; p != end; ++p) {
     if (static_cast<unsigned char>(*p - '\t') <= '\n' - '\t') {  // a tab or a line feed
-      EmitText(text);
+      EmitText(run, text);
       return;
     }
   }
   if (text.empty()) return;
-  EngineState& s = engineState;
+  EngineState& s = run.engineState;
   s.outputFile->Write(text.data(), text.size());
   s.column = Saturated(s.column + static_cast<int64_t>(text.size()));
   s.lastChar = text.back();
@@ -57,29 +57,30 @@ inline void Text(std::string_view text) {
 
 // Whether a token of length bytes, written at the current column, would make
 // the line longer than wrapLength with wrapping on.
-inline bool PassesWrapLength(size_t length) {
-  return formatOptions.wrapLines &&
-         static_cast<int64_t>(engineState.column) + static_cast<int64_t>(length) >
-             formatOptions.wrapLength;
+inline bool PassesWrapLength(const FormatRun& run, size_t length) {
+  return run.options.wrapLines &&
+         static_cast<int64_t>(run.engineState.column) + static_cast<int64_t>(length) >
+             run.options.wrapLength;
 }
 
 // EmitToken of a token that needs neither a line break nor an indent.
-inline void Token(std::string_view token) {
-  if (engineState.column != 0 && !PassesWrapLength(token.size())) {
-    Text(token);
+inline void Token(FormatRun& run, std::string_view token) {
+  if (run.engineState.column != 0 && !PassesWrapLength(run, token.size())) {
+    Text(run, token);
   } else {
-    EmitToken(token);
+    EmitToken(run, token);
   }
 }
 
-inline void EnsureBlank() {
-  if (!engineState.lastWasBlank) Blank();
+[[gnu::always_inline]] inline void EnsureBlank(FormatRun& run) {
+  if (!run.engineState.lastWasBlank) Blank(run);
 }
 
 }  // namespace emit
 
 // In-place text routines; each returns the new length, never longer.
-int ApplyKeywordCase(char* text, int length);
+// keywordCase: 0 upper, 1 as written, anything else lower.
+int ApplyKeywordCase(char* text, int length, int32_t keywordCase);
 int StripBlanks(char* text, int length);
 int CollapseBlanks(char* text, int length);
 int CountChar(std::string_view text, char c);

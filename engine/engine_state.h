@@ -1,17 +1,33 @@
-// The engine's layout state: parenthesis marks, clause contexts and the three
-// bounded stacks of 1024 entries.
+// The state of one run: its options, the output bookkeeping, the parenthesis
+// marks, the clause contexts and the three bounded stacks of 1024 entries,
+// all in one FormatRun object that the entry makes for each run.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include "engine/engine.h"
 
 namespace vorn {
+
+class OutputSink;
+
+// Output bookkeeping and mode flags of the current run.
+struct EngineState {
+  int32_t column = 0;         // columns since the last line break; a tab counts tabWidth
+  bool lastWasBlank = false;  // last character written was white space
+  int32_t lineCount = 0;      // line breaks written in this run
+  bool pureSql = false;       // formatting pure SQL (not embedded in host text)
+  bool sqlSeen = false;       // the classification pass met an SQL keyword
+  char lastChar = '\0';       // last character written; NUL before anything
+  bool byteOrderMark = false;  // the input opens with EF BB BF, copied when formatting starts
+  OutputSink* outputFile = nullptr;  // the run's output
+};
 
 // Columns and line counts are 32-bit and saturate at the ends of that range:
 // sums are taken 64 bits wide from 32-bit parts and clamped, so no option
@@ -112,11 +128,29 @@ struct LayoutContext {
   }
 };
 
-// constinit: constant initialised, so no access goes through an
-// initialisation wrapper. The context stack holds a vector and keeps it.
-extern constinit thread_local LayoutContext currentContext;
-extern constinit thread_local ParenMark currentParen;
-extern constinit thread_local BoundedStack<ParenMark> parenStack;
-extern thread_local BoundedStack<LayoutContext> contextStack;
+// Everything one run keeps. The rule actions, the nesting actions and the
+// emitter work on the run they are given; nothing is kept between runs.
+struct FormatRun {
+  FormatRun(const FormatRequest& request, OutputSink& output, FormatResult& result)
+      : options(request.options), onStatus(request.onStatus), result(result) {
+    engineState.column = request.startColumn;
+    engineState.outputFile = &output;
+  }
+  FormatRun(const FormatRun&) = delete;
+  FormatRun& operator=(const FormatRun&) = delete;
+
+  // Reports a status message: to onStatus when the request has one, else
+  // into the result.
+  void Report(StatusKind kind, std::string_view token = {});
+
+  FormatOptions options;  // the request's; rule HostExecSql writes startIndent
+  EngineState engineState;
+  LayoutContext currentContext;
+  ParenMark currentParen;                   // the innermost open parenthesis
+  BoundedStack<ParenMark> parenStack;       // the enclosing open parentheses
+  BoundedStack<LayoutContext> contextStack;  // contexts saved at each SELECT
+  const StatusObserver& onStatus;
+  FormatResult& result;
+};
 
 }  // namespace vorn

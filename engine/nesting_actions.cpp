@@ -11,78 +11,80 @@ namespace vorn {
 namespace {
 
 // The parenthesis just written becomes the innermost open one.
-void MarkOpenParen() {
-  parenStack.Push(currentParen);
-  currentParen = ParenMark{Saturated(int64_t{engineState.column} - 1), engineState.lineCount};
+void MarkOpenParen(FormatRun& run) {
+  run.parenStack.Push(run.currentParen);
+  run.currentParen =
+      ParenMark{Saturated(int64_t{run.engineState.column} - 1), run.engineState.lineCount};
 }
 
 }  // namespace
 
-void SelectNesting() { contextStack.Push(currentContext); }
+void SelectNesting(FormatRun& run) { run.contextStack.Push(run.currentContext); }
 
-void SubquerySelect(char* text, int length) {
+void SubquerySelect(FormatRun& run, char* text, int length) {
+  const FormatOptions& o = run.options;
   length = StripBlanks(text, length);
-  length = ApplyKeywordCase(text, length);
+  length = ApplyKeywordCase(text, length, o.keywordCase);
   scan::tokenLength = length;
-  LayoutContext& c = currentContext;
-  const FormatOptions& o = formatOptions;
+  LayoutContext& c = run.currentContext;
 
-  SelectNesting();
+  SelectNesting(run);
   if (c.keywordColumn < 0) {
     // The parenthesis begins a statement.
-    EmitNewLine(false);
-    EmitBlanks(o.startIndent);
-    emit::Text("(");
-    c.StartClause(engineState.column, 6, o.interval);
+    EmitNewLine(run, false);
+    EmitBlanks(run, o.startIndent);
+    emit::Text(run, "(");
+    c.StartClause(run.engineState.column, 6, o.interval);
   } else {
-    emit::Token("(");
+    emit::Token(run, "(");
   }
-  MarkOpenParen();
+  MarkOpenParen(run);
 
   // A clause is open by now (the one opened above, or the enclosing one), so
   // the sub-query's field starts inside it.
-  StartSelectClause(std::string_view(text + 1, static_cast<size_t>(length - 1)));
-  c.openParen = currentParen;
+  StartSelectClause(run, std::string_view(text + 1, static_cast<size_t>(length - 1)));
+  c.openParen = run.currentParen;
 }
 
-void OpenParen() {
-  if (currentContext.keywordColumn < 0) {
-    EmitBlanks(formatOptions.startIndent);
-    emit::Text("(");
+void OpenParen(FormatRun& run) {
+  if (run.currentContext.keywordColumn < 0) {
+    EmitBlanks(run, run.options.startIndent);
+    emit::Text(run, "(");
   } else {
-    emit::Token("(");
-    currentContext.indentStack.Push(engineState.column);
+    emit::Token(run, "(");
+    run.currentContext.indentStack.Push(run.engineState.column);
   }
-  MarkOpenParen();
+  MarkOpenParen(run);
 }
 
-void CloseParen() {
-  if (currentContext.openParen == currentParen) {
+void CloseParen(FormatRun& run) {
+  ParenMark& paren = run.currentParen;
+  if (run.currentContext.openParen == paren) {
     // Closes a sub-query: back to the context from before its SELECT.
-    contextStack.Pop(currentContext);
+    run.contextStack.Pop(run.currentContext);
   } else {
-    currentContext.indentStack.Pop();
+    run.currentContext.indentStack.Pop();
   }
-  if (formatOptions.matchParenthesis && currentParen.line < engineState.lineCount) {
-    EmitNewLine(true);
-    EmitBlanks(currentParen.column);
-    emit::Text(")");
+  if (run.options.matchParenthesis && paren.line < run.engineState.lineCount) {
+    EmitNewLine(run, true);
+    EmitBlanks(run, paren.column);
+    emit::Text(run, ")");
   } else {
-    emit::Token(")");
+    emit::Token(run, ")");
   }
-  parenStack.Pop(currentParen);
+  run.parenStack.Pop(paren);
 }
 
-void Semicolon() {
-  if (currentContext.indentStack.Empty()) ShowStatus("Unbalanced parenthesis\n");
-  emit::Token(";");
-  EmitNewLine(true);
-  contextStack.Clear();
-  currentContext.StartClause(-1, 0, 0);
-  if (!engineState.pureSql)
+void Semicolon(FormatRun& run) {
+  if (run.currentContext.indentStack.Empty()) run.Report(StatusKind::kUnbalancedParenthesis);
+  emit::Token(run, ";");
+  EmitNewLine(run, true);
+  run.contextStack.Clear();
+  run.currentContext.StartClause(-1, 0, 0);
+  if (!run.engineState.pureSql)
     scan::SetStartCondition(HOST);
   else
-    EmitNewLine(true);
+    EmitNewLine(run, true);
 }
 
 }  // namespace vorn

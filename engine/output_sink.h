@@ -1,18 +1,19 @@
-// The output stream of a run: buffered block writes to a C stream. In CR LF
-// mode every line feed is written as CR LF, as a text-mode stream of the
-// platform the layout was designed on would.
+// The output stream of a run: buffered block writes to the run's output. In
+// CR LF mode every line feed is written as CR LF, as a text-mode stream of
+// the platform the layout was designed on would.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
+
+#include "engine/engine.h"
 
 namespace vorn {
 
 class OutputSink {
  public:
-  OutputSink(FILE* file, bool writeCrLf) : file_(file), writeCrLf_(writeCrLf) {}
+  OutputSink(FormatOutput& output, bool writeCrLf) : output_(output), writeCrLf_(writeCrLf) {}
   OutputSink(const OutputSink&) = delete;
   OutputSink& operator=(const OutputSink&) = delete;
   ~OutputSink() { Flush(); }
@@ -37,7 +38,7 @@ class OutputSink {
     }
     Append(data + start, length - start);
   }
-  void Put(char c) {
+  [[gnu::always_inline]] void Put(char c) {
     if (c == '\n' && writeCrLf_) Append("\r", 1);
     if (used_ == sizeof(buffer_)) Flush();
     buffer_[used_++] = c;
@@ -57,7 +58,7 @@ class OutputSink {
   // Writes what is buffered; false once any write has failed.
   bool Flush() {
     if (used_ > 0 && !failed_) {
-      if (std::fwrite(buffer_, 1, used_, file_) != used_) failed_ = true;
+      if (!output_.Write(buffer_, used_)) failed_ = true;
     }
     used_ = 0;
     return !failed_;
@@ -68,7 +69,7 @@ class OutputSink {
     if (length > sizeof(buffer_) - used_) {
       Flush();
       if (length >= sizeof(buffer_)) {
-        if (!failed_ && std::fwrite(data, 1, length, file_) != length) failed_ = true;
+        if (!failed_ && !output_.Write(data, length)) failed_ = true;
         return;
       }
     }
@@ -76,7 +77,7 @@ class OutputSink {
     used_ += length;
   }
 
-  FILE* file_;
+  FormatOutput& output_;
   bool writeCrLf_;
   bool failed_ = false;
   size_t used_ = 0;

@@ -20,58 +20,68 @@ std::string_view Rewritten(int (*routine)(char*, int)) {
   return Token();
 }
 
-std::string_view KeywordToken() { return Rewritten(ApplyKeywordCase); }
+std::string_view KeywordToken(const FormatRun& run) {
+  scan::tokenLength =
+      ApplyKeywordCase(scan::tokenText, scan::tokenLength, run.options.keywordCase);
+  return Token();
+}
 
 // Classification found its answer: format the whole input again from its
 // first byte in condition.
-void RestartFormattingPass(const char* status, bool pureSql, int condition) {
-  ShowStatus(status);
-  engineState.pureSql = pureSql;
+void RestartFormattingPass(FormatRun& run, StatusKind status, bool pureSql, int condition) {
+  run.Report(status);
+  run.engineState.pureSql = pureSql;
   scan::SetStartCondition(condition);
   scan::scanInput->Rewind();
   scan::RestartScanner(scan::scanInput);
   // Written as it stands: no column, no line-end translation to consider.
-  if (engineState.byteOrderMark) engineState.outputFile->Write("\xEF\xBB\xBF", 3);
+  if (run.engineState.byteOrderMark) run.engineState.outputFile->Write("\xEF\xBB\xBF", 3);
 }
 
-void AndOr(std::string_view op) {
-  switch (formatOptions.andOrPosition) {
+void AndOr(FormatRun& run, std::string_view op) {
+  switch (run.options.andOrPosition) {
     case 0:  // Beginning: the operator starts a line at the top of indentStack
-      if (engineState.column > 0) EmitNewLine(true);
-      emit::Token(op);
+      if (run.engineState.column > 0) EmitNewLine(run, true);
+      emit::Token(run, op);
       break;
     case 1:  // End of line
-      emit::EnsureBlank();
-      emit::Token(op);
-      EmitNewLine(true);
+      emit::EnsureBlank(run);
+      emit::Token(run, op);
+      EmitNewLine(run, true);
       break;
     default:  // Anywhere
-      emit::EnsureBlank();
-      emit::Token(op);
+      emit::EnsureBlank(run);
+      emit::Token(run, op);
       break;
   }
 }
 
 // Items of a list: a line break after each comma unless multiItem.
-void EndListItem() {
-  if (!formatOptions.multiItem) EmitNewLine(true);
-  emit::EnsureBlank();
+void EndListItem(FormatRun& run) {
+  if (!run.options.multiItem) EmitNewLine(run, true);
+  emit::EnsureBlank(run);
 }
 
 }  // namespace
 
-void StartSelectClause(std::string_view keyword) {
-  LayoutContext& c = currentContext;
-  const bool onNewLine = formatOptions.newLineOnSelect != 0;
-  const int32_t start = c.keywordColumn < 0 ? formatOptions.startIndent
+void StartSelectClause(FormatRun& run, std::string_view keyword) {
+  LayoutContext& c = run.currentContext;
+  const FormatOptions& o = run.options;
+  const bool onNewLine = o.newLineOnSelect != 0;
+  const int32_t start = c.keywordColumn < 0 ? o.startIndent
                         : onNewLine         ? c.itemColumn
-                                            : engineState.column;
-  c.StartClause(start, static_cast<int>(keyword.size()), formatOptions.interval);
-  EmitKeyword(keyword, onNewLine);
+                                            : run.engineState.column;
+  c.StartClause(start, static_cast<int>(keyword.size()), o.interval);
+  EmitKeyword(run, keyword, onNewLine);
 }
 
-int RuleAction(void*, Rule rule) {
-  LayoutContext& c = currentContext;
+void RuleActionFailed(void* run, StatusKind why) { static_cast<FormatRun*>(run)->Report(why); }
+
+int RuleAction(void* context, Rule rule) {
+  FormatRun& run = *static_cast<FormatRun*>(context);
+  LayoutContext& c = run.currentContext;
+  const FormatOptions& o = run.options;
+  EngineState& s = run.engineState;
   switch (rule) {
     // DETECT: the classification pass writes nothing. These four are
     // kSilentRules: keep them free of effects.
@@ -81,123 +91,121 @@ int RuleAction(void*, Rule rule) {
     case Rule::kDetectOther:
       break;
     case Rule::kDetectExecSql:
-      RestartFormattingPass("Treat the text as embedded SQL\n", false, HOST);
+      RestartFormattingPass(run, StatusKind::kEmbeddedSql, false, HOST);
       break;
     case Rule::kDetectKeyword:
     case Rule::kDetectInsertInto:
-      engineState.sqlSeen = true;
+      s.sqlSeen = true;
       break;
 
     // HOST: host text is copied unchanged.
     case Rule::kHostDeclareSection:
-      emit::Text(KeywordToken());
+      emit::Text(run, KeywordToken(run));
       break;
     case Rule::kHostExecSql: {
-      std::string_view marker = KeywordToken();
+      std::string_view marker = KeywordToken(run);
       scan::SetStartCondition(SQL);
-      c.keywordColumn = engineState.column;
-      c.itemColumn = engineState.column;
-      formatOptions.startIndent = engineState.column;
-      emit::Text(marker);
+      c.keywordColumn = s.column;
+      c.itemColumn = s.column;
+      run.options.startIndent = s.column;
+      emit::Text(run, marker);
       break;
     }
     case Rule::kHostChar:  // one of kJoinedRules, keep it a plain copy
-      emit::Text(Token());
+      emit::Text(run, Token());
       break;
 
     // SQL
     case Rule::kComment:  // kept as written; the next token starts a new line
-      emit::Text(Token());
-      emit::Text("\n");
+      emit::Text(run, Token());
+      emit::Text(run, "\n");
       break;
     case Rule::kSubquerySelect:
-      SubquerySelect(scan::tokenText, scan::tokenLength);
+      SubquerySelect(run, scan::tokenText, scan::tokenLength);
       break;
     case Rule::kSelect:
-      SelectNesting();
-      StartSelectClause(KeywordToken());
+      SelectNesting(run);
+      StartSelectClause(run, KeywordToken(run));
       break;
     case Rule::kStatementHead: {
       Rewritten(CollapseBlanks);
-      std::string_view head = KeywordToken();
-      c.StartClause(formatOptions.startIndent, static_cast<int>(head.size()),
-                    formatOptions.interval);
-      EmitKeyword(head, true);
+      std::string_view head = KeywordToken(run);
+      c.StartClause(o.startIndent, static_cast<int>(head.size()), o.interval);
+      EmitKeyword(run, head, true);
       break;
     }
     case Rule::kClauseHead:
       Rewritten(CollapseBlanks);
-      EmitKeyword(KeywordToken(), true);
+      EmitKeyword(run, KeywordToken(run), true);
       break;
     case Rule::kStatementVerb: {  // always a line break before it
-      std::string_view verb = KeywordToken();
-      c.StartClause(formatOptions.startIndent, static_cast<int>(verb.size()),
-                    formatOptions.interval);
-      EmitNewLine(true);
-      EmitKeyword(verb, true);
+      std::string_view verb = KeywordToken(run);
+      c.StartClause(o.startIndent, static_cast<int>(verb.size()), o.interval);
+      EmitNewLine(run, true);
+      EmitKeyword(run, verb, true);
       break;
     }
     case Rule::kClauseKeyword:
-      EmitKeyword(KeywordToken(), true);
+      EmitKeyword(run, KeywordToken(run), true);
       break;
     case Rule::kUnionKeyword:
-      EmitKeyword(KeywordToken(), true);
-      EmitNewLine(false);
+      EmitKeyword(run, KeywordToken(run), true);
+      EmitNewLine(run, false);
       break;
     case Rule::kAndOr:
-      AndOr(KeywordToken());
+      AndOr(run, KeywordToken(run));
       break;
     case Rule::kObjectKeyword:
     case Rule::kOperatorKeyword:
-      emit::Token(KeywordToken());
+      emit::Token(run, KeywordToken(run));
       break;
     case Rule::kHostVariable:
-      emit::Token(Rewritten(StripBlanks));
+      emit::Token(run, Rewritten(StripBlanks));
       break;
     case Rule::kAliasedItem:  // its first word passed the scanner's rejection test
-      emit::Token(Rewritten(CollapseBlanks));
-      EndListItem();
+      emit::Token(run, Rewritten(CollapseBlanks));
+      EndListItem(run);
       break;
     case Rule::kIdentifier:
-      emit::Token(Rewritten(StripBlanks));
+      emit::Token(run, Rewritten(StripBlanks));
       break;
     case Rule::kStringLiteral:
     case Rule::kNumber:
     case Rule::kTwoCharOperator:
     case Rule::kBracket:
     case Rule::kOtherChar:
-      emit::Token(Token());
+      emit::Token(run, Token());
       break;
     case Rule::kWhitespace:
-      if (engineState.column > 0) emit::EnsureBlank();
+      if (s.column > 0) emit::EnsureBlank(run);
       break;
     case Rule::kOuterJoinMark:  // written without its inner blanks
-      emit::EnsureBlank();
-      emit::Token("(+)");
+      emit::EnsureBlank(run);
+      emit::Token(run, "(+)");
       break;
     case Rule::kOneCharOperator: {
       std::string_view op = Token();
       if (op == "." || op == ":") {
-        emit::Token(op);
+        emit::Token(run, op);
       } else {
-        emit::EnsureBlank();
-        emit::Token(op);
-        emit::EnsureBlank();
+        emit::EnsureBlank(run);
+        emit::Token(run, op);
+        emit::EnsureBlank(run);
       }
       break;
     }
     case Rule::kOpenParen:
-      OpenParen();
+      OpenParen(run);
       break;
     case Rule::kCloseParen:
-      CloseParen();
+      CloseParen(run);
       break;
     case Rule::kComma:
-      emit::Token(",");
-      EndListItem();
+      emit::Token(run, ",");
+      EndListItem(run);
       break;
     case Rule::kSemicolon:
-      Semicolon();
+      Semicolon(run);
       break;
     case Rule::kLineBreak:  // never chosen
       break;
@@ -211,16 +219,17 @@ int RuleAction(void*, Rule rule) {
     case EndOfInput(HOST):
       return kFormatDone;
     case EndOfInput(DETECT):
-      if (!engineState.sqlSeen) {
-        ShowStatus("No SQL statements found\n");
+      if (!s.sqlSeen) {
+        run.Report(StatusKind::kNoSqlFound);
         return kNoSqlFound;
       }
-      RestartFormattingPass("Treat the text as pure SQL\n", true, SQL);
+      RestartFormattingPass(run, StatusKind::kPureSql, true, SQL);
       // Pure SQL never leaves SQL, and rejection depends on a match's text
       // alone: the matching may run ahead on a thread of its own.
-      return scan::RunScannerPipelined({RuleAction}, kSilentRules, kJoinedRules);
+      return scan::RunScannerPipelined({RuleAction, &run, RuleActionFailed}, kSilentRules,
+                                       kJoinedRules);
     default:
-      ShowStatus("fatal flex scanner internal error--no action found");
+      run.Report(StatusKind::kNoActionFound);
       return kScannerInternalError;
   }
   return scan::kContinue;

@@ -6,14 +6,18 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/engine_state.h"
 #include "engine/rules.h"
 
 namespace vorn {
 
-// The scanner's action callback (a scan::Action's function): runs the action
-// of rule on the current token and returns scan::kContinue or the run's
-// result.
-int RuleAction(void* context, Rule rule);
+// The scanner's action callback (a scan::Action's function, its context the
+// FormatRun): runs the action of rule on the current token and returns
+// scan::kContinue or the run's result.
+int RuleAction(void* run, Rule rule);
+// The scanner's failure callback (a scan::Action's failed): the run reports
+// why the scanner cannot go on.
+void RuleActionFailed(void* run, StatusKind why);
 
 // The rules whose action does nothing (the classification pass's comments,
 // strings, blanks and other characters), for scan::RunScanner to pass over.
@@ -27,13 +31,13 @@ inline constexpr RuleSet kJoinedRules = Rules({Rule::kHostChar});
 // clause the field starts at that clause's item column on a new line
 // (newLineOnSelect) or else where the SELECT stands; a SELECT that begins a
 // statement starts at startIndent.
-void StartSelectClause(std::string_view keyword);
+void StartSelectClause(FormatRun& run, std::string_view keyword);
 
 // Nesting actions, each with the token of its rule.
-void SubquerySelect(char* text, int length);
-void SelectNesting();
-void OpenParen();
-void CloseParen();
-void Semicolon();
+void SubquerySelect(FormatRun& run, char* text, int length);
+void SelectNesting(FormatRun& run);
+void OpenParen(FormatRun& run);
+void CloseParen(FormatRun& run);
+void Semicolon(FormatRun& run);
 
 }  // namespace vorn

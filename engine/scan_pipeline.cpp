@@ -16,7 +16,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -45,11 +44,11 @@ struct Batch {
   size_t textUsed = 0;
   char text[kBatchText + 1];  // + 1 for the NUL after the last match
   // The last batch says how the matching ended: at the end of the input,
-  // or with result after the status texts it reported.
+  // or with result for the reason failure.
   bool last = false;
   bool endOfInput = false;
   int result = 0;
-  std::vector<std::string> status;
+  StatusKind failure = StatusKind::kNoActionFound;
 };
 
 // Batches handed from the matching thread to the calling thread and back.
@@ -177,10 +176,7 @@ void MatchInto(Pipe& pipe, ScanInput* input, int condition, RuleSet silentRules,
   CopyingInput copying(*input, recorder.batch);
   RestartScanner(&copying);
   SetStartCondition(condition);
-  std::vector<std::string> status;
-  StatusSink previous = SetStatusSink([&](const char* text) { status.emplace_back(text); });
   const int result = RecordMatches(recorder, silentRules, joinedRules);
-  SetStatusSink(std::move(previous));
   scanInput = nullptr;
   Batch* const batch = recorder.batch;
   if (!batch) return;
@@ -188,7 +184,7 @@ void MatchInto(Pipe& pipe, ScanInput* input, int condition, RuleSet silentRules,
   batch->last = true;
   batch->endOfInput = recorder.endOfInput;
   batch->result = result;
-  batch->status = std::move(status);
+  batch->failure = recorder.failure;
   pipe.PutFull(batch);
 }
 
@@ -231,13 +227,13 @@ int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joine
       if (result != kContinue) break;
       continue;
     }
-    for (const std::string& text : b->status) ShowStatus(text.c_str());
     if (b->endOfInput) {
       char noText[1] = {'\0'};
       tokenText = noText;
       tokenLength = 0;
       result = action(EndOfInput(condition));
     } else {
+      action.Failed(b->failure);
       result = b->result;
     }
     pipe->PutEmpty(b);

@@ -38,6 +38,7 @@ struct ScannerState {
   char heldChar = '\0';  // the character under the NUL that ends the token
   bool inputEnded = false;  // the input ended while a partial match was held
   int startCondition = INITIAL;
+  StatusKind failure = StatusKind::kNoActionFound;  // why the last failed run ended
 };
 
 thread_local ScannerState scanner;
@@ -62,11 +63,11 @@ void Flush(ScannerState& s) {
   scan::tokenText = s.chars.get();
 }
 
-// The scan cannot go on: the run ends with result after the message, and the
-// buffer is flushed so that the next run starts clean.
-int Fail(ScannerState& s, int result, const char* message) {
+// The scan cannot go on: the run ends with result, and the buffer is flushed
+// so that the next run starts clean. RunScanner tells the action why.
+int Fail(ScannerState& s, int result, StatusKind why) {
   Flush(s);
-  ShowStatus(message);
+  s.failure = why;
   return result;
 }
 
@@ -80,9 +81,7 @@ BufferEnd Refill(ScannerState& s, int& start, int& pos, int& failure) {
   if (!s.inputEnded) {
     int room = kBufferCapacity - moved - 1;
     if (room <= 0) {
-      failure = Fail(s, kScannerOverflow,
-                     "input buffer overflow, can't enlarge buffer because "
-                     "scanner uses REJECT");
+      failure = Fail(s, kScannerOverflow, StatusKind::kBufferOverflow);
       return BufferEnd::kFailed;
     }
     if (input) {
@@ -90,7 +89,7 @@ BufferEnd Refill(ScannerState& s, int& start, int& pos, int& failure) {
       read = static_cast<int>(std::min(input->Read(chars + moved, max), max));
     }
     if (read == 0 && input && input->Failed()) {
-      failure = Fail(s, kScannerReadFailed, "input in flex scanner failed");
+      failure = Fail(s, kScannerReadFailed, StatusKind::kReadFailed);
       return BufferEnd::kFailed;
     }
   }
@@ -266,6 +265,7 @@ struct ToActions {
     tokenLength = 0;
     return action(vorn::EndOfInput(condition));
   }
+  void Failed(StatusKind why) { action.Failed(why); }
 };
 
 struct ToRecorder {
@@ -283,6 +283,7 @@ struct ToRecorder {
     r.endOfInput = true;
     return 0;
   }
+  void Failed(StatusKind why) { r.failure = why; }
 };
 
 template <typename Delivery>
@@ -290,7 +291,7 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
   const Automaton& dfa = ScannerAutomaton();
   ScannerState& s = scanner;
   if (!s.chars && !CreateBuffer(s)) {
-    ShowStatus("out of dynamic memory in yy_create_buffer()");
+    delivery.Failed(StatusKind::kOutOfMemory);
     return kScannerInternalError;
   }
   // The tables in locals, so that the loop keeps them in registers.
@@ -371,15 +372,18 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
             // continue the match it is left for the next one.
             to = next[row + nulClass];
           } else if (pos > s.heldCount + 1) {
-            return Fail(s, kScannerInternalError,
-                        "fatal flex scanner internal error--end of buffer missed");
+            delivery.Failed(StatusKind::kEndOfBufferMissed);
+            return Fail(s, kScannerInternalError, StatusKind::kEndOfBufferMissed);
           } else {
             int failure = 0;
             const int before = start;
             end = Refill(s, start, pos, failure);
             acceptEnd -= before - start;
             if (end == BufferEnd::kGoOn) continue;
-            if (end == BufferEnd::kFailed) return failure;
+            if (end == BufferEnd::kFailed) {
+              delivery.Failed(s.failure);
+              return failure;
+            }
             break;
           }
         }
@@ -416,7 +420,8 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
       continue;
     }
     if (acceptRow == jamRow) [[unlikely]] {
-      return Fail(s, kScannerInternalError, "fatal flex scanner internal error--no action found");
+      delivery.Failed(StatusKind::kNoActionFound);
+      return Fail(s, kScannerInternalError, StatusKind::kNoActionFound);
     }
 
     // The rule: the lowest of the state that ends the longest accepted
@@ -442,8 +447,8 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
         ++cursor;
         while (cursor >= acceptBegin[state + 1]) {
           if (sp == stack) [[unlikely]] {
-            return Fail(s, kScannerInternalError,
-                        "fatal flex scanner internal error--no action found");
+            delivery.Failed(StatusKind::kNoActionFound);
+            return Fail(s, kScannerInternalError, StatusKind::kNoActionFound);
           }
           --sp;
           --pos;

@@ -13,31 +13,36 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/engine.h"
 #include "engine/rules.h"
 
 namespace vorn {
 
-// Where the scanner reads its bytes from.
-class ScanInput {
+// What a run's scanner reads: the input as a text-mode stream of the platform
+// that the layout was designed on would deliver it. With translateCrLf, CR
+// LF is read as LF (a lone CR stays); the first skip bytes (a byte-order
+// mark) are passed over at the start and after every Rewind.
+class TextInput final : public ScanInput {
  public:
-  virtual ~ScanInput() = default;
-  // One block read of at most max bytes; 0 at the end of the input or on error.
-  virtual size_t Read(char* dst, size_t max) = 0;
-  // The input's error mark: set when a read failed.
-  virtual bool Failed() const = 0;
-  // Back to the first byte, end-of-file and error marks cleared.
-  virtual void Rewind() = 0;
-  // About how many bytes a read from the first byte yields; -1 when unknown.
-  virtual int64_t SizeHint() const { return -1; }
+  TextInput(ScanInput& raw, bool translateCrLf, size_t skip = 0);
+  size_t Read(char* dst, size_t max) override;
+  bool Failed() const override;
+  void Rewind() override;
+  int64_t SizeHint() const override;
+
+ private:
+  void Skip();
+
+  ScanInput& raw_;
+  bool translateCrLf_;
+  size_t skip_;
+  int pending_ = -1;  // a byte read ahead after a CR that ends a block
 };
 
-// A ScanInput over a C stream. With translateCrLf, CR LF is read as LF (as a
-// text-mode stream of the platform that the layout was designed on does); a
-// lone CR stays.
-class FileScanInput final : public ScanInput {
+// Block reads from a C stream.
+class FileInput final : public ScanInput {
  public:
-  // Rewind goes back to startOffset (past a byte-order mark, say).
-  FileScanInput(FILE* file, bool translateCrLf, long startOffset = 0);
+  explicit FileInput(FILE* file) : file_(file) {}
   size_t Read(char* dst, size_t max) override;
   bool Failed() const override;
   void Rewind() override;
@@ -45,8 +50,6 @@ class FileScanInput final : public ScanInput {
 
  private:
   FILE* file_;
-  bool translateCrLf_;
-  long startOffset_;
 };
 
 namespace scan {
@@ -72,11 +75,16 @@ void RestartScanner(ScanInput* input);
 
 // The action callback: called for every match with its rule, and at the end
 // of the input with EndOfInput(condition). A plain function and the context
-// it was given (one indirect call per match, nothing allocated).
+// it was given (one indirect call per match, nothing allocated). failed, when
+// set, hears why the scanner cannot go on, before RunScanner returns.
 struct Action {
   int (*function)(void* context, Rule rule);
   void* context = nullptr;
+  void (*failed)(void* context, StatusKind why) = nullptr;
   int operator()(Rule rule) const { return function(context, rule); }
+  void Failed(StatusKind why) const {
+    if (failed) failed(context, why);
+  }
 };
 
 // An Action that calls callable(rule); callable must outlive the run.
@@ -93,7 +101,7 @@ Action ActionOf(Callable& callable) {
 // scanner rejects it and goes on with the next rule of the same state, then
 // with shorter prefixes.
 // A match over the buffer's limit returns kScannerOverflow, a failed read
-// kScannerReadFailed (each after ShowStatus with its message); the buffer is
+// kScannerReadFailed (each after action.Failed with its kind); the buffer is
 // flushed so that the next run starts clean.
 int RunScanner(const Action& action);
 
@@ -119,17 +127,18 @@ struct MatchRecorder {
   size_t limit = SIZE_MAX;
   int (*flush)(MatchRecorder&) = nullptr;
   bool endOfInput = false;  // set when the input ended; the result is then 0
+  StatusKind failure = StatusKind::kNoActionFound;  // why the matching failed
 };
 int RecordMatches(MatchRecorder& recorder, RuleSet silentRules, RuleSet joinedRules);
 
-// Like RunScanner, for a pass in which no action changes the start condition or
-// restarts the scanner, so that the matches depend on the input alone (pure
-// SQL after the classification pass): over an input of at least
+// Like RunScanner, for a pass in which no action changes the start condition
+// or restarts the scanner, so that the matches depend on the input alone
+// (pure SQL after the classification pass): over an input of at least
 // pipelineMinBytes the matching runs on a thread of its own and hands the
 // matches over in batches, and the actions run on the calling thread as the
-// batches come, the same matches in the same order, each NUL-terminated
-// and open to rewriting as in RunScanner. A failure of the matching reaches
-// ShowStatus and the result after the actions of the matches before it.
+// batches come, the same matches in the same order, each NUL-terminated and
+// open to rewriting as in RunScanner. A failure of the matching reaches
+// action.Failed and the result after the actions of the matches before it.
 // Smaller inputs, or no thread to be had, run as RunScanner does.
 int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joinedRules);
 extern constinit thread_local int64_t pipelineMinBytes;
@@ -139,7 +148,7 @@ extern constinit thread_local int64_t pipelineMinBytes;
 // Runs the scanner in SQL straight over input (no classification, no layout)
 // and writes one line per accepted token to out: rule number, a tab, the text
 // with \\ \n \r \t escaped and other bytes outside 0x20-0x7E as \xHH.
-// Returns 0, or a scanner failure result.
+// Returns 0, or a scanner failure result after ShowStatus with its text.
 int DumpTokens(ScanInput& input, FILE* out);
 
 }  // namespace vorn

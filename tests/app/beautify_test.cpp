@@ -191,7 +191,12 @@ void BeautifyTest::failuresLeaveNoTemporaryFile() {
     QCOMPARE(view->GetText(), text.toStdString());
   }
   QCOMPARE(fx.tempFiles(), QStringList());
-  QCOMPARE(engineState.column, 0);
+  // Nothing of the run outlasts it: the next Beautify of a whole text starts
+  // at column 0.
+  qputenv("TMPDIR", fx.tmpDir().toLocal8Bit());
+  view->SetText("select a from t;");
+  QVERIFY(view->OnBeautify());
+  QCOMPARE(B(view->GetText()), B(std::string("SELECT    a \nFROM      t; \n \n")));
 }
 
 void BeautifyTest::resultThatCannotBeWrittenKeepsTheText() {

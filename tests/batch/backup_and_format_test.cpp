@@ -43,7 +43,7 @@ TEST_F(BackupAndFormatTest, FormatsIntoThePathAndKeepsThePreviousTextInTheBackup
   const std::string text = "select a from t;\n";
   Write(file, text);
   Write(Path("q.sq~"), "an old backup\n");
-  EXPECT_EQ(BackupAndFormat(file), kFormatDone);
+  EXPECT_EQ(BackupAndFormat({}, file), kFormatDone);
   EXPECT_EQ(Read(Path("q.sq~")), text);
   EXPECT_NE(Read(file), text);
   EXPECT_FALSE(Read(file).empty());
@@ -52,7 +52,7 @@ TEST_F(BackupAndFormatTest, FormatsIntoThePathAndKeepsThePreviousTextInTheBackup
 TEST_F(BackupAndFormatTest, TextWithoutSqlIsRestoredAndLeavesNoBackup) {
   const std::string file = Path("notes.txt");
   Write(file, "just some words\n");
-  EXPECT_EQ(BackupAndFormat(file), kNoSqlFound);
+  EXPECT_EQ(BackupAndFormat({}, file), kNoSqlFound);
   EXPECT_EQ(Read(file), "just some words\n");
   EXPECT_FALSE(fs::exists(Path("notes.tx~")));
 }
@@ -61,7 +61,7 @@ TEST_F(BackupAndFormatTest, ScannerOverflowRestoresTheFile) {
   const std::string file = Path("long.sql");
   const std::string text = "select 'x" + std::string(20000, 'a') + "\n";
   Write(file, text);
-  EXPECT_EQ(BackupAndFormat(file), kScannerOverflow);
+  EXPECT_EQ(BackupAndFormat({}, file), kScannerOverflow);
   EXPECT_EQ(Read(file), text);
   EXPECT_FALSE(fs::exists(Path("long.sq~")));
 }
@@ -73,7 +73,7 @@ TEST_F(BackupAndFormatTest, AFailedRunKeepsTheOldBackup) {
     const std::string file = Path("q.sql");
     Write(file, input);
     Write(Path("q.sq~"), "an old backup\n");
-    EXPECT_NE(BackupAndFormat(file), kFormatDone);
+    EXPECT_NE(BackupAndFormat({}, file), kFormatDone);
     EXPECT_TRUE(Read(file) == input);
     EXPECT_EQ(Read(Path("q.sq~")), "an old backup\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 2);
@@ -81,14 +81,14 @@ TEST_F(BackupAndFormatTest, AFailedRunKeepsTheOldBackup) {
 }
 
 TEST_F(BackupAndFormatTest, RefusesWhatCannotBeMovedAndTouchesNothing) {
-  EXPECT_EQ(BackupAndFormat(Path("missing.sql")), kBackupMoveFailed);
+  EXPECT_EQ(BackupAndFormat({}, Path("missing.sql")), kBackupMoveFailed);
   EXPECT_FALSE(fs::exists(Path("missing.sql")));
   EXPECT_FALSE(fs::exists(Path("missing.sq~")));
 
   // A path that is its own backup name must not be deleted as "the old backup".
   const std::string own = Path("q.sq~");
   Write(own, "select a from t;\n");
-  EXPECT_EQ(BackupAndFormat(own), kBackupMoveFailed);
+  EXPECT_EQ(BackupAndFormat({}, own), kBackupMoveFailed);
   EXPECT_EQ(Read(own), "select a from t;\n");
 }
 

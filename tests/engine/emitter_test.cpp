@@ -2,7 +2,6 @@
 // line ends, and the in-place text routines.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "engine/emitter.h"
@@ -12,82 +11,72 @@
 namespace vorn {
 namespace {
 
+// A run that writes into a string.
 class EmitterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    file_ = std::tmpfile();
-    ASSERT_NE(file_, nullptr);
-    sink_ = new OutputSink(file_, false);
-    engineState.outputFile = sink_;
-  }
-  void TearDown() override {
-    delete sink_;
-    engineState.outputFile = nullptr;
-    std::fclose(file_);
-    ResetEngine();
-    formatOptions = FormatOptions{};
-  }
   std::string Written() {
-    sink_->Flush();
-    std::string text;
-    std::rewind(file_);
-    for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
-    return text;
+    sink_.Flush();
+    return written_;
   }
 
-  FILE* file_ = nullptr;
-  OutputSink* sink_ = nullptr;
+  std::string written_;
+  StringOutput output_{written_};
+  OutputSink sink_{output_, false};
+  FormatRequest request_;
+  FormatResult result_;
+  FormatRun run_{request_, sink_, result_};
+  EngineState& engineState = run_.engineState;
 };
 
 TEST_F(EmitterTest, TabCountsTabWidthColumns) {
-  EmitText("\tx");
+  EmitText(run_, "\tx");
   EXPECT_EQ(engineState.column, 9);
   EXPECT_FALSE(engineState.lastWasBlank);
   EXPECT_EQ(engineState.lastChar, 'x');
 }
 
 TEST_F(EmitterTest, LineBreaksInsideATextAreCounted) {
-  EmitText("abc");
-  EmitText("a\nbc\n\tde");
+  EmitText(run_, "abc");
+  EmitText(run_, "a\nbc\n\tde");
   EXPECT_EQ(engineState.lineCount, 2);
   EXPECT_EQ(engineState.column, 3 + 7);  // the tab after the last break counts 8
-  EmitText("x\n");
+  EmitText(run_, "x\n");
   EXPECT_EQ(engineState.column, 0);
   EXPECT_TRUE(engineState.lastWasBlank);
 }
 
 TEST_F(EmitterTest, NewLineEndsEveryLineWithOneBlank) {
-  EmitNewLine(true);   // at the very start lastChar is NUL: a blank first
-  EmitNewLine(false);  // right after a break: nothing
-  EmitText("a\t");
-  EmitNewLine(false);  // after a tab: no blank added
-  EmitNewLine(true);   // an empty line holds one blank
+  EmitNewLine(run_, true);   // at the very start lastChar is NUL: a blank first
+  EmitNewLine(run_, false);  // right after a break: nothing
+  EmitText(run_, "a\t");
+  EmitNewLine(run_, false);  // after a tab: no blank added
+  EmitNewLine(run_, true);   // an empty line holds one blank
   EXPECT_EQ(Written(), " \na\t\n \n");
   EXPECT_EQ(engineState.lineCount, 3);
 }
 
 TEST_F(EmitterTest, EnsureBlankAddsNoSecondBlank) {
-  EmitText("a");
-  EnsureBlank();
-  EnsureBlank();
-  EmitBlanks(0);
-  EmitBlanks(-3);
-  EmitText("b");
+  EmitText(run_, "a");
+  EnsureBlank(run_);
+  EnsureBlank(run_);
+  EmitBlanks(run_, 0);
+  EmitBlanks(run_, -3);
+  EmitText(run_, "b");
   EXPECT_EQ(Written(), "a b");
   EXPECT_EQ(engineState.column, 3);
 }
 
 TEST_F(EmitterTest, KeywordLongerThanItsFieldUnderRightAlignment) {
-  formatOptions.alignment = 2;
-  currentContext.StartClause(0, 6, 4);
-  EmitKeyword("ORDER BY", true);
-  EmitKeyword("FROM", true);
+  run_.options.alignment = 2;
+  run_.currentContext.StartClause(0, 6, 4);
+  EmitKeyword(run_, "ORDER BY", true);
+  EmitKeyword(run_, "FROM", true);
   EXPECT_EQ(Written(), "ORDER BY  \n  FROM    ");
 }
 
 struct TextCase {
   const char* name;
-  int (*routine)(char*, int);
+  int (*routine)(char*, int, int32_t keywordCase);
   int keywordCase;
   std::string input;
   std::string expected;
@@ -99,11 +88,9 @@ class TextRoutineTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TextRoutineTest, RewritesInPlace) {
   const TextCase& c = GetParam();
-  formatOptions.keywordCase = c.keywordCase;
   std::string text = c.input;
-  const int length = c.routine(text.data(), static_cast<int>(text.size()));
+  const int length = c.routine(text.data(), static_cast<int>(text.size()), c.keywordCase);
   EXPECT_EQ(text.substr(0, static_cast<size_t>(length)), c.expected);
-  formatOptions = FormatOptions{};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,11 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Unchanged", ApplyKeywordCase, 1, "Select", "Select"},
                       TextCase{"Lower", ApplyKeywordCase, 2, "SeLECT", "select"},
                       TextCase{"OutOfRangeIsLower", ApplyKeywordCase, 7, "SELECT", "select"},
-                      TextCase{"Collapse", CollapseBlanks, 0, "  t1 \t x ,", "t1 x ,"},
-                      TextCase{"CollapseKeepsOneTrailingBlank", CollapseBlanks, 0, "a\n\n", "a "},
-                      TextCase{"Strip", StripBlanks, 0, "a . b", "a.b"},
-                      TextCase{"StripAllSix", StripBlanks, 0, ": \t\n\r\v\fh", ":h"},
-                      TextCase{"StripKeepsNul", StripBlanks, 0, std::string("a \0b", 4),
+                      TextCase{"Collapse", [](char* t, int n, int32_t) { return CollapseBlanks(t, n); }, 0, "  t1 \t x ,", "t1 x ,"},
+                      TextCase{"CollapseKeepsOneTrailingBlank", [](char* t, int n, int32_t) { return CollapseBlanks(t, n); }, 0, "a\n\n", "a "},
+                      TextCase{"Strip", [](char* t, int n, int32_t) { return StripBlanks(t, n); }, 0, "a . b", "a.b"},
+                      TextCase{"StripAllSix", [](char* t, int n, int32_t) { return StripBlanks(t, n); }, 0, ": \t\n\r\v\fh", ":h"},
+                      TextCase{"StripKeepsNul", [](char* t, int n, int32_t) { return StripBlanks(t, n); }, 0, std::string("a \0b", 4),
                                std::string("a\0b", 3)}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/engine_state.h"
 #include "tests/engine/format_runner.h"
+#include "tests/engine/test_inputs.h"
 
 namespace vorn {
 namespace {
@@ -21,6 +21,7 @@ using testing::Format;
 using testing::FormatRun;
 using testing::ReadFile;
 using testing::SameText;
+using testing::SavedEngineGlobals;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -124,25 +125,93 @@ TEST(FormatFileTest, RunsInARowGiveTheSameOutput) {
   EXPECT_EQ(first.result, 0);
   EXPECT_TRUE(SameText(first.output, second.output));
   EXPECT_EQ(first.status, second.status);
-  // Nothing of the layout state survives a run.
-  EXPECT_EQ(engineState.column, 0);
-  EXPECT_EQ(engineState.lineCount, 0);
-  EXPECT_EQ(currentContext.keywordColumn, -1);
-  EXPECT_TRUE(currentContext.indentStack.Empty());
-  EXPECT_TRUE(parenStack.Empty());
-  EXPECT_TRUE(contextStack.Empty());
-  EXPECT_EQ(currentParen, ParenMark{});
 }
 
+// Nothing of a run reaches the next, whatever its result: not the start
+// column, line ends or options it was given (a preset column used to survive
+// a run that could not open its files, and the line-end mode every run), nor
+// the open parentheses and clauses it left.
+TEST(FormatFileTest, NothingOfARunReachesTheNext) {
+  TempDir dir;
+  const std::string in = dir.File("in.sql"), out = dir.File("out.sql");
+  FormatRequest first;
+  first.options.keywordCase = 2;
+  first.startColumn = 8;
+  first.lineEnds = LineEnds::kCrLf;
+  const struct {
+    const char* name;
+    const char* input;  // nullptr: no input file
+    int result;
+  } cases[] = {
+      {"formatted", "select a from t where (x in (select b from u;", kFormatDone},
+      {"embedded", "  EXEC SQL select a from (t;", kFormatDone},
+      {"input not opened", nullptr, kInputNotOpened},
+      {"no SQL", "just words", kNoSqlFound},
+  };
+  const std::string expected = testing::Lines({"SELECT    a ", "FROM      t; ", " "});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(in);
+    if (c.input) WriteFile(in, c.input);
+    EXPECT_EQ(FormatFile(first, in.c_str(), out.c_str()).code, c.result);
+
+    WriteFile(in, "select a from t;\n");
+    const FormatResult next = FormatFile(FormatRequest{}, in.c_str(), out.c_str());
+    EXPECT_EQ(next.code, kFormatDone);
+    EXPECT_TRUE(SameText(expected, ReadFile(out)));
+    EXPECT_EQ(next.startIndent, 0);
+  }
+  // A run that the scanner could not finish.
+  EXPECT_EQ(testing::Format("select (a from t where b = '" + std::string(20000, 'x'), first).result,
+            kScannerOverflow);
+  EXPECT_TRUE(SameText(expected, testing::Format("select a from t;\n").output));
+}
+
+// FormatFile(path, path) reads formatOptions, writes back the startIndent a run
+// leaves (the column of the last EXEC SQL), and shows each status text.
 TEST(FormatFileTest, ExecSqlLeavesItsColumnInStartIndent) {
-  const FormatOptions saved = formatOptions;
-  formatOptions = FormatOptions{};
+  SavedEngineGlobals saved;
+  formatOptions = FormatOptions{.keywordCase = 2};
+  std::vector<std::string> shown;
+  SetStatusSink([&](const char* text) { shown.emplace_back(text); });
   TempDir dir;
   const std::string in = dir.File("in.pc"), out = dir.File("out.pc");
   WriteFile(in, "  EXEC SQL commit;\n      EXEC SQL commit;\n");
   ASSERT_EQ(FormatFile(in.c_str(), out.c_str()), 0);
-  EXPECT_EQ(formatOptions.startIndent, 6);  // the column of the last EXEC SQL
-  formatOptions = saved;
+  EXPECT_EQ(formatOptions.startIndent, 6);
+  EXPECT_EQ(ReadFile(out), "  exec sql \n  commit    ; \n\n      exec sql \n      commit    ; \n\n");
+  EXPECT_EQ(shown, std::vector<std::string>{kEmbedded});
+
+  // A request's own options are left alone; the result tells.
+  const FormatRequest request;
+  const FormatResult result = FormatFile(request, in.c_str(), out.c_str());
+  EXPECT_EQ(result.startIndent, 6);
+  EXPECT_EQ(request.options.startIndent, 0);
+  EXPECT_EQ(result.messages, (std::vector<StatusMessage>{{StatusKind::kEmbeddedSql, kEmbedded}}));
+}
+
+// Text in memory and files give the same bytes and messages; an input that is
+// neither reads through ScanInput.
+TEST(FormatFileTest, FilesTextAndOtherInputsAgree) {
+  TempDir dir;
+  const std::string in = dir.File("in.sql"), out = dir.File("out.sql");
+  for (const char* input : {"select a from t;", "int x;\r\nEXEC SQL select a\r\n from t;\r\n",
+                            "\xEF\xBB\xBFselect a\r\nfrom (t;\r\n", "no sql"}) {
+    SCOPED_TRACE(input);
+    WriteFile(in, input);
+    const FormatResult file = FormatFile(FormatRequest{}, in.c_str(), out.c_str());
+    const FormattedText text = FormatText(FormatRequest{}, input);
+    EXPECT_EQ(file.code, text.code);
+    EXPECT_EQ(file.messages, text.messages);
+    EXPECT_TRUE(SameText(text.text, ReadFile(out)));
+  }
+  testing::FailingScanInput failing("select a from t;");
+  std::string written;
+  StringOutput output(written);
+  const FormatResult failed = vorn::Format(FormatRequest{}, failing, output);
+  EXPECT_EQ(failed.code, kScannerReadFailed);
+  EXPECT_EQ(failed.messages,
+            (std::vector<StatusMessage>{{StatusKind::kReadFailed, "input in flex scanner failed"}}));
 }
 
 TEST(FormatFileTest, PresetColumnPlacesTheFirstStatement) {
@@ -183,11 +252,8 @@ TEST(FormatFileTest, ByteOrderMarkIsCopiedAndNotScanned) {
 }
 
 TEST(FormatFileTest, CallerNamesTheLineEnds) {
-  lineEnds = LineEnds::kCrLf;
-  const FormatRun crlf = Format("select a from t;");
-  lineEnds = LineEnds::kLf;
-  const FormatRun lf = Format("select a\r\nfrom t;\r\n");
-  lineEnds = LineEnds::kFromInput;
+  const FormatRun crlf = Format("select a from t;", FormatRequest{.lineEnds = LineEnds::kCrLf});
+  const FormatRun lf = Format("select a\r\nfrom t;\r\n", FormatRequest{.lineEnds = LineEnds::kLf});
   EXPECT_TRUE(SameText("SELECT    a \r\nFROM      t; \r\n \r\n", crlf.output));
   EXPECT_TRUE(SameText("SELECT    a \nFROM      t; \n \n", lf.output));
 }

@@ -1,5 +1,5 @@
-// Runs FormatFile over a text through temporary files and records the status
-// texts, for table-driven engine tests.
+// Formats a text in memory and records the status texts, for table-driven
+// engine tests; temporary folders and files for the tests of files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -51,23 +51,40 @@ inline std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-// Formats input under options (formatOptions is restored afterwards).
-inline FormatRun Format(const std::string& input, const FormatOptions& options = {},
-                        int presetColumn = 0) {
-  TempDir dir;
-  const std::string in = dir.File("in.sql"), out = dir.File("out.sql");
-  WriteFile(in, input);
+// Formats input as request asks.
+inline FormatRun Format(const std::string& input, const FormatRequest& request) {
+  FormattedText formatted = FormatText(request, input);
   FormatRun run;
-  const FormatOptions saved = formatOptions;
-  formatOptions = options;
-  engineState.column = presetColumn;
-  StatusSink previous = SetStatusSink([&](const char* t) { run.status.emplace_back(t); });
-  run.result = FormatFile(in.c_str(), out.c_str());
-  SetStatusSink(std::move(previous));
-  formatOptions = saved;
-  run.output = ReadFile(out);
+  run.result = formatted.code;
+  run.output = std::move(formatted.text);
+  for (const StatusMessage& m : formatted.messages) run.status.push_back(m.text);
   return run;
 }
+
+// Formats input under options from startColumn.
+inline FormatRun Format(const std::string& input, const FormatOptions& options = {},
+                        int startColumn = 0) {
+  return Format(input, FormatRequest{.options = options, .startColumn = startColumn});
+}
+
+// formatOptions and the status sink of this thread, as they were before, when
+// the scope ends: for the tests of the entry that reads and writes them.
+class SavedEngineGlobals {
+ public:
+  SavedEngineGlobals() : options_(formatOptions), sink_(SetStatusSink(nullptr)) {
+    SetStatusSink(sink_);
+  }
+  ~SavedEngineGlobals() {
+    formatOptions = options_;
+    SetStatusSink(std::move(sink_));
+  }
+  SavedEngineGlobals(const SavedEngineGlobals&) = delete;
+  SavedEngineGlobals& operator=(const SavedEngineGlobals&) = delete;
+
+ private:
+  FormatOptions options_;
+  StatusSink sink_;
+};
 
 // Blanks made visible, line by line, for failure messages.
 inline std::string Visible(const std::string& text) {

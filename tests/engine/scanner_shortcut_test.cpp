@@ -81,12 +81,7 @@ void ExpectSameAsPlainLoop(const std::string& text, int condition, size_t block)
   EXPECT_TRUE(fast.matches == Audible(plain.matches, kSilentRules));
 }
 
-class ScannerShortcutTest : public ::testing::Test {
- protected:
-  void SetUp() override { previous_ = SetStatusSink(nullptr); }
-  void TearDown() override { SetStatusSink(previous_); }
-  StatusSink previous_;
-};
+class ScannerShortcutTest : public ::testing::Test {};
 
 TEST_F(ScannerShortcutTest, HandPickedTextsInClassificationAndHostText) {
   const std::string blocks(8190, 'x');

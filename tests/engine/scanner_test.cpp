@@ -25,12 +25,13 @@ using testing::Token;
 using testing::Tokens;
 using enum Rule;
 
-// Records what the scanner hands to the actions. End of input ends the run
-// with 0 unless onEnd says otherwise; onToken may steer the scanner after a
-// token was recorded.
+// Records what the scanner hands to the actions and why it failed. End of
+// input ends the run with 0 unless onEnd says otherwise; onToken may steer
+// the scanner after a token was recorded.
 struct Recorder {
   Tokens tokens;
   std::vector<Rule> endActions;
+  std::vector<StatusKind> failures;
   bool nulAfterEveryToken = true;
   std::function<int(Rule rule)> onToken;
   std::function<int(Rule action)> onEnd;
@@ -51,7 +52,11 @@ struct Recorder {
 int Scan(ScanInput& input, int condition, Recorder& r) {
   scan::scanInput = &input;
   scan::SetStartCondition(condition);
-  return scan::RunScanner(scan::ActionOf(r));
+  scan::Action action = scan::ActionOf(r);
+  action.failed = [](void* recorder, StatusKind why) {
+    static_cast<Recorder*>(recorder)->failures.push_back(why);
+  };
+  return scan::RunScanner(action);
 }
 
 Tokens ScanText(const std::string& text, int condition = SQL,
@@ -59,6 +64,7 @@ Tokens ScanText(const std::string& text, int condition = SQL,
   StringScanInput input(text, maxBlock);
   Recorder r;
   EXPECT_EQ(Scan(input, condition, r), 0);
+  EXPECT_TRUE(r.failures.empty());
   EXPECT_TRUE(r.nulAfterEveryToken);
   return r.tokens;
 }
@@ -74,18 +80,7 @@ std::string Joined(const Tokens& tokens) {
   return text;
 }
 
-class ScannerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previousSink_ = SetStatusSink([this](const char* text) { messages_.push_back(text); });
-  }
-  void TearDown() override { SetStatusSink(previousSink_); }
-
-  std::vector<std::string> messages_;
-
- private:
-  StatusSink previousSink_;
-};
+class ScannerTest : public ::testing::Test {};
 
 // ---------------------------------------------------------------------------
 // Rule choice in SQL. Blanks (rule 26) are left out of the expected streams.
@@ -325,7 +320,6 @@ TEST_F(ScannerTest, LongTokensUpToTheLimit) {
             (Tokens{{kStringLiteral, literal10k}, {kWhitespace, " "}, {kIdentifier, "a"}}));
   std::string literal16383 = "'" + std::string(16381, 'x') + "'";
   EXPECT_EQ(ScanText(literal16383), (Tokens{{kStringLiteral, literal16383}}));
-  EXPECT_TRUE(messages_.empty());
 
   StringScanInput tooLong("'" + std::string(16382, 'x') + "'");
   Recorder r;
@@ -335,13 +329,10 @@ TEST_F(ScannerTest, LongTokensUpToTheLimit) {
 TEST_F(ScannerTest, OverflowEndsTheRunAndTheNextRunIsClean) {
   for (int condition : {SQL, DETECT}) {
     SCOPED_TRACE(condition);
-    messages_.clear();
     StringScanInput unclosed("a = 'x" + std::string(20000, 'y'));
     Recorder r;
     EXPECT_EQ(Scan(unclosed, condition, r), kScannerOverflow);
-    EXPECT_EQ(messages_, (std::vector<std::string>{
-                             "input buffer overflow, can't enlarge buffer "
-                             "because scanner uses REJECT"}));
+    EXPECT_EQ(r.failures, std::vector<StatusKind>{StatusKind::kBufferOverflow});
     EXPECT_TRUE(r.endActions.empty());
 
     EXPECT_EQ(WithoutBlanks(ScanText("from t")), (Tokens{{kClauseKeyword, "from"},
@@ -454,7 +445,7 @@ TEST_F(ScannerTest, FailedReadEndsTheRun) {
   FailingScanInput failing("select a;");
   Recorder r;
   EXPECT_EQ(Scan(failing, SQL, r), kScannerReadFailed);
-  EXPECT_EQ(messages_, (std::vector<std::string>{"input in flex scanner failed"}));
+  EXPECT_EQ(r.failures, std::vector<StatusKind>{StatusKind::kReadFailed});
   EXPECT_EQ(WithoutBlanks(r.tokens), (Tokens{{kSelect, "select"}, {kIdentifier, "a"},
                                              {kSemicolon, ";"}}));
   EXPECT_TRUE(r.endActions.empty());

@@ -1,5 +1,5 @@
-// FileScanInput: block reads, CR LF read as LF across block boundaries,
-// rewinding.
+// TextInput over a file: block reads, CR LF read as LF across block
+// boundaries, a byte-order mark passed over, rewinding.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,7 +10,7 @@
 namespace vorn {
 namespace {
 
-std::string ReadAll(FileScanInput& input, size_t block) {
+std::string ReadAll(ScanInput& input, size_t block) {
   std::string text;
   char buffer[64];
   for (;;) {
@@ -28,7 +28,7 @@ FILE* FileWith(const std::string& bytes) {
   return file;
 }
 
-TEST(FileScanInputTest, CrLfReadsAsLfInEveryBlockSize) {
+TEST(TextInputTest, CrLfReadsAsLfInEveryBlockSize) {
   struct Case {
     std::string raw;
     std::string translated;
@@ -45,22 +45,25 @@ TEST(FileScanInputTest, CrLfReadsAsLfInEveryBlockSize) {
     for (size_t block : {1, 2, 3, 4, 5, 8192}) {
       SCOPED_TRACE(testing::Message() << "block " << block << " raw " << c.raw.size());
       FILE* file = FileWith(c.raw);
-      FileScanInput translating(file, true);
+      FileInput raw(file);
+      TextInput translating(raw, true);
       EXPECT_EQ(ReadAll(translating, block), c.translated);
       EXPECT_FALSE(translating.Failed());
       std::fclose(file);
 
       file = FileWith(c.raw);
-      FileScanInput plain(file, false);
+      FileInput rawAgain(file);
+      TextInput plain(rawAgain, false);
       EXPECT_EQ(ReadAll(plain, block), c.raw);
       std::fclose(file);
     }
   }
 }
 
-TEST(FileScanInputTest, RewindReadsFromTheStartAgain) {
+TEST(TextInputTest, RewindReadsFromTheStartAgain) {
   FILE* file = FileWith("a\r\nb\r");
-  FileScanInput input(file, true);
+  FileInput raw(file);
+  TextInput input(raw, true);
   char buffer[8];
   ASSERT_EQ(input.Read(buffer, 1), 1u);  // "a"
   ASSERT_EQ(input.Read(buffer, 1), 1u);  // a CR that ends a block looks ahead
@@ -71,12 +74,25 @@ TEST(FileScanInputTest, RewindReadsFromTheStartAgain) {
   input.Rewind();
   EXPECT_EQ(ReadAll(input, 8), "a\nb\r");
   std::fclose(file);
+
+  // The skipped head (a byte-order mark) is passed over after each rewind,
+  // and a byte read ahead after a CR is not lost to it.
+  file = FileWith("\xEF\xBB\xBF\rx\r\n");
+  FileInput marked(file);
+  TextInput skipping(marked, true, 3);
+  ASSERT_EQ(skipping.Read(buffer, 1), 1u);  // the CR, with "x" read ahead
+  EXPECT_EQ(buffer[0], '\r');
+  EXPECT_EQ(ReadAll(skipping, 2), "x\n");
+  skipping.Rewind();
+  EXPECT_EQ(ReadAll(skipping, 1), "\rx\n");
+  std::fclose(file);
 }
 
-TEST(FileScanInputTest, ReadErrorSetsFailed) {
+TEST(TextInputTest, ReadErrorSetsFailed) {
   FILE* file = std::fopen("/dev/null", "w");  // reading a write-only stream fails
   ASSERT_NE(file, nullptr);
-  FileScanInput input(file, false);
+  FileInput raw(file);
+  TextInput input(raw, false);
   char buffer[8];
   EXPECT_EQ(input.Read(buffer, sizeof buffer), 0u);
   EXPECT_TRUE(input.Failed());

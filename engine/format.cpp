@@ -1,0 +1,166 @@
+// The entry points: one run of the engine over an input and an output.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "engine/engine_state.h"
+#include "engine/output_sink.h"
+#include "engine/rule_actions.h"
+#include "engine/scanner.h"
+
+namespace vorn {
+
+constinit thread_local FormatOptions formatOptions;
+
+namespace {
+
+// What the start of the input tells: whether it opens with a UTF-8 byte-order
+// mark, and whether its first line break is CR LF (looked for only when
+// wanted). The input is rewound.
+struct InputHead {
+  bool byteOrderMark = false;
+  bool crlf = false;
+};
+
+InputHead ReadHead(ScanInput& input, bool findLineBreak) {
+  InputHead head;
+  char block[8192];
+  unsigned char first[3];
+  size_t firstCount = 0;
+  char previous = '\0';
+  for (;;) {
+    size_t n = input.Read(block, sizeof block);
+    if (n == 0) break;
+    for (size_t i = 0; i < n && firstCount < 3; ++i)
+      first[firstCount++] = static_cast<unsigned char>(block[i]);
+    if (!findLineBreak) {
+      if (firstCount == 3) break;
+      continue;
+    }
+    bool found = false;
+    for (size_t i = 0; i < n; ++i) {
+      if (block[i] == '\n') {
+        head.crlf = (i > 0 ? block[i - 1] : previous) == '\r';
+        found = true;
+        break;
+      }
+    }
+    if (found && firstCount == 3) break;
+    if (found) findLineBreak = false;
+    previous = block[n - 1];
+  }
+  head.byteOrderMark =
+      firstCount == 3 && first[0] == 0xEF && first[1] == 0xBB && first[2] == 0xBF;
+  input.Rewind();
+  return head;
+}
+
+class FileOutput final : public FormatOutput {
+ public:
+  explicit FileOutput(FILE* file) : file_(file) {}
+  bool Write(const char* data, size_t length) override {
+    return std::fwrite(data, 1, length, file_) == length;
+  }
+
+ private:
+  FILE* file_;
+};
+
+class StringInput final : public ScanInput {
+ public:
+  explicit StringInput(std::string_view text) : text_(text) {}
+  size_t Read(char* dst, size_t max) override {
+    const size_t n = std::min(max, text_.size() - position_);
+    std::memcpy(dst, text_.data() + position_, n);
+    position_ += n;
+    return n;
+  }
+  bool Failed() const override { return false; }
+  void Rewind() override { position_ = 0; }
+  int64_t SizeHint() const override { return static_cast<int64_t>(text_.size()); }
+
+ private:
+  std::string_view text_;
+  size_t position_ = 0;
+};
+
+// The run reads its input twice (classification, then formatting), so the
+// input must be rewindable: no directory, no pipe.
+bool CanBeReadTwice(FILE* file) {
+  struct stat st;
+  return fstat(fileno(file), &st) == 0 && !S_ISDIR(st.st_mode) &&
+         std::fseek(file, 0, SEEK_SET) == 0;
+}
+
+}  // namespace
+
+FormatResult Format(const FormatRequest& request, ScanInput& input, FormatOutput& output) {
+  FormatResult result;
+  // Line ends: a CR LF input is read as LF and every LF written as CR LF;
+  // any other input passes byte for byte.
+  const InputHead head = ReadHead(input, request.lineEnds == LineEnds::kFromInput);
+  const bool crlf =
+      request.lineEnds == LineEnds::kFromInput ? head.crlf : request.lineEnds == LineEnds::kCrLf;
+  {
+    OutputSink sink(output, crlf);
+    FormatRun run(request, sink, result);
+    // The mark is no text: the scanner never sees it, and it is copied to
+    // the output when the formatting pass starts.
+    run.engineState.byteOrderMark = head.byteOrderMark;
+    TextInput text(input, crlf, head.byteOrderMark ? 3 : 0);
+    ScanInput& scanInput = crlf || head.byteOrderMark ? static_cast<ScanInput&>(text) : input;
+    scan::RestartScanner(&scanInput);  // nothing held over from an earlier run
+    scan::SetStartCondition(DETECT);
+    result.code = scan::RunScanner({RuleAction, &run, RuleActionFailed}, kSilentRules, kJoinedRules);
+    scan::scanInput = nullptr;
+    if (!sink.Flush() && result.code == kFormatDone) result.code = kOutputWriteFailed;
+    result.startIndent = run.options.startIndent;
+  }
+  return result;
+}
+
+FormattedText FormatText(const FormatRequest& request, std::string_view text) {
+  FormattedText formatted;
+  StringInput input(text);
+  StringOutput output(formatted.text);
+  static_cast<FormatResult&>(formatted) = Format(request, input, output);
+  return formatted;
+}
+
+FormatResult FormatFile(const FormatRequest& request, const char* inputPath,
+                        const char* outputPath) {
+  FormatResult result;
+  result.startIndent = request.options.startIndent;
+  FILE* input = std::fopen(inputPath, "rb");
+  if (!input || !CanBeReadTwice(input)) {
+    if (input) std::fclose(input);
+    result.code = kInputNotOpened;
+    return result;
+  }
+  FILE* output = std::fopen(outputPath, "wb");
+  if (!output) {
+    std::fclose(input);
+    result.code = kOutputNotOpened;
+    return result;
+  }
+  FileInput in(input);
+  FileOutput out(output);
+  result = Format(request, in, out);
+  std::fclose(input);
+  if (std::fclose(output) != 0 && result.code == kFormatDone) result.code = kOutputWriteFailed;
+  return result;
+}
+
+int FormatFile(const char* inputPath, const char* outputPath) {
+  FormatRequest request;
+  request.options = formatOptions;
+  request.onStatus = ShowStatusMessage;
+  const FormatResult result = FormatFile(request, inputPath, outputPath);
+  formatOptions.startIndent = result.startIndent;
+  return result.code;
+}
+
+}  // namespace vorn
