@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/rule_compiler.h"
@@ -207,6 +208,34 @@ const OneCharTables& OneCharTablesFor(const Automaton& dfa, RuleSet silentRules,
   return tables;
 }
 
+// For each state that keeps itself on some bytes (inside a name, blanks, a
+// string or a comment), those bytes as a table of 256 flags, so that a run
+// of them costs one load and one test a byte. The end mark (byte 0) always
+// leaves the state. Shared by all threads; the automaton never changes.
+struct StayTables {
+  std::vector<uint8_t> flags;  // 256 per state that keeps itself
+  std::vector<int32_t> start;  // per state: its flags in flags, or -1
+};
+
+const StayTables& StayTablesFor(const Automaton& dfa) {
+  static const StayTables tables = [&] {
+    StayTables t;
+    t.start.assign(static_cast<size_t>(dfa.stateCount), -1);
+    for (int state = 0; state < dfa.stateCount; ++state) {
+      const unsigned row = dfa.Row(state);
+      bool keeps = false;
+      for (int c = 1; c < dfa.classCount && !keeps; ++c) keeps = dfa.next[row + c] == row;
+      if (!keeps) continue;
+      t.start[static_cast<size_t>(state)] = static_cast<int32_t>(t.flags.size());
+      for (unsigned b = 0; b < 256; ++b) {
+        t.flags.push_back(b != 0 && dfa.next[row + dfa.byteClass[b]] == row);
+      }
+    }
+    return t;
+  }();
+  return tables;
+}
+
 bool CreateBuffer(ScannerState& s) {
   s.chars.reset(new (std::nothrow) char[kBufferCapacity + 2]);
   s.stateStack.reset(new (std::nothrow) uint16_t[kBufferCapacity + 2]);
@@ -308,6 +337,9 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
   uint16_t* const stack = s.stateStack.get();
 
   const OneCharTables& oneChar = OneCharTablesFor(dfa, silentRules, joinedRules);
+  const StayTables& stays = StayTablesFor(dfa);
+  const uint8_t* const stayFlags = stays.flags.data();
+  const int32_t* const stayStart = stays.start.data();
   const unsigned classCount = 1u << rowShift;
   std::array<unsigned, kStartConditionCount> startRow;
   for (int c = 0; c < kStartConditionCount; ++c) startRow[c] = dfa.Row(dfa.startState[c]);
@@ -401,12 +433,11 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
       acceptEnd = accepts ? pos : acceptEnd;
       acceptRow = accepts ? to : acceptRow;
       if (to == row) {
-        // A state that keeps itself (inside a name, blanks, a string or a
-        // comment): test the following characters against this one row, so
-        // that each step need not wait for the load of the step before.
-        const uint16_t* const self = next + row;
+        // A state that keeps itself: the bytes that keep it by its table,
+        // so that each step need not wait for the load of the step before.
+        const uint8_t* const stay = stayFlags + stayStart[to >> rowShift];
         const unsigned char* p = reinterpret_cast<const unsigned char*>(chars) + pos;
-        while (self[byteClass[*p]] == to) ++p;
+        while (stay[*p]) ++p;
         pos = static_cast<int>(p - reinterpret_cast<const unsigned char*>(chars));
         acceptEnd = accepts ? pos : acceptEnd;
       }
