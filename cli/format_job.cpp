@@ -66,7 +66,7 @@ class Runner {
   JobResult Run() {
     if (!PrepareInput()) return std::move(result_);
     if (settings_.lines || settings_.mode == Mode::kDiff) {
-      InMemory();
+      BesideItsFormattedText();
       return std::move(result_);
     }
     switch (settings_.mode) {
@@ -188,7 +188,7 @@ class Runner {
   void ToStandardOutput() {
     struct stat st;
     const bool small = standardInput_ || (::stat(inputPath_.c_str(), &st) == 0 && st.st_size <= kInMemoryBytes);
-    if (small ? InMemory() : direct_ && StreamToStandardOutput()) return;
+    if (small ? FormatInMemory() : direct_ && StreamToStandardOutput()) return;
     auto out = Temp();
     if (!out) {
       GiveBackStandardInput();
@@ -208,7 +208,7 @@ class Runner {
 
   // The formatted text into a file in memory, then into emitText; false
   // when no such file can be made (nothing is done then).
-  bool InMemory() {
+  bool FormatInMemory() {
     const int fd = fileio::CurrentDisk().MakeMemoryFile("vorn-format");
     if (fd < 0) return false;
     const int r = Format(inputPath_, fileio::ReopenName(fd, "/dev/fd/" + std::to_string(fd)));
@@ -311,7 +311,7 @@ class Runner {
   }
 
   // --lines and --diff: the text and its formatted form side by side.
-  void InMemory() {
+  void BesideItsFormattedText() {
     std::string text;
     if (standardInput_) {
       text = *standardInput_;
