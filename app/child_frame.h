@@ -14,6 +14,7 @@ class ChildFrame : public QMdiSubWindow {
 
  public:
   ChildFrame(CVornDoc* doc, QWidget* parent = nullptr);
+  ~ChildFrame() override;
   CVornDoc* document() const { return doc_; }
   void SetWindowNumber(int number);
   void OnUpdateFrameTitle();
@@ -24,6 +25,7 @@ class ChildFrame : public QMdiSubWindow {
  private:
   CVornDoc* doc_;
   int windowNumber_ = 0;
+  QMetaObject::Connection titleConnection_;
 };
 
 }  // namespace vorn

@@ -21,12 +21,12 @@ using namespace res;
 
 CInPlaceFrame::CInPlaceFrame(QWidget* parent) : QWidget(parent) {
   // The framework's help commands; Help Index is the framework's own index here.
-  commandMap().On(ID_HELP_INDEX, [] { platform::OpenHelp(platform::HelpUrl(0)); });
+  commandMap().On(ID_HELP_INDEX, [] { platform::ShowHelp(platform::HelpUrl(0)); });
   commandMap().On(ID_HELP_USING,
-                  [] { platform::OpenHelp(platform::HelpUrl(QStringLiteral("using-help"))); });
-  commandMap().On(ID_HELP, [] { platform::OpenHelp(platform::HelpUrl(0)); });
+                  [] { platform::ShowHelp(platform::HelpUrl(QStringLiteral("using-help"))); });
+  commandMap().On(ID_HELP, [] { platform::ShowHelp(platform::HelpUrl(0)); });
   commandMap().On(ID_CONTEXT_HELP, [] { QWhatsThis::enterWhatsThisMode(); });
-  commandMap().On(ID_DEFAULT_HELP, [] { platform::OpenHelp(platform::HelpUrl(0)); });
+  commandMap().On(ID_DEFAULT_HELP, [] { platform::ShowHelp(platform::HelpUrl(0)); });
 }
 
 int CInPlaceFrame::OnCreate() {

@@ -26,6 +26,8 @@
 #include "app/vorn_app.h"
 #include "app/vorn_doc.h"
 #include "app/vorn_view.h"
+#include "batch/batch_dialog.h"
+#include "options/options_dialog.h"
 #include "options/profile.h"
 #include "platform/help.h"
 #include "platform/key_state.h"
@@ -58,19 +60,19 @@ CMainFrame::CMainFrame() {
   map.On(ID_BATCH_JOB, [this] { OnBatchJob(); });
   map.On(IDC_BATCH, [this] { OnBatchJob(); });
   map.On(ID_SAVE_OPTIONS, [this] { OnSaveOptions(); });
-  map.On(ID_HELP_INDEX, [] { platform::OpenHelp(platform::HelpUrl(kHelpIndexTopic)); });
+  map.On(ID_HELP_INDEX, [] { platform::ShowHelp(platform::HelpUrl(kHelpIndexTopic)); });
   map.On(ID_HELP_USING,
-         [] { platform::OpenHelp(platform::HelpUrl(QStringLiteral("using-help"))); });
+         [] { platform::ShowHelp(platform::HelpUrl(QStringLiteral("using-help"))); });
   map.On(ID_HELP, [this] {
     // Help for the current state: the editor's topic while a document is active.
-    platform::OpenHelp(ActiveView() ? platform::HelpUrl(kHelpIndexTopic)
+    platform::ShowHelp(ActiveView() ? platform::HelpUrl(kHelpIndexTopic)
                                     : platform::HelpUrl(0));
   });
   map.On(ID_CONTEXT_HELP, [this] {
     QWhatsThis::enterWhatsThisMode();
     SetMessageText(String(57346));
   });
-  map.On(ID_DEFAULT_HELP, [] { platform::OpenHelp(platform::HelpUrl(0)); });
+  map.On(ID_DEFAULT_HELP, [] { platform::ShowHelp(platform::HelpUrl(0)); });
   map.On(ID_VIEW_TOOLBAR, [this] { m_wndToolBar->setVisible(!m_wndToolBar->isVisible()); },
          [this](CmdState& s) { s.check = m_wndToolBar && m_wndToolBar->isVisible(); });
   map.On(ID_VIEW_STATUS_BAR,
@@ -84,10 +86,15 @@ CMainFrame::CMainFrame() {
   map.On(ID_WINDOW_ARRANGE, [this] { ArrangeIcons(); }, hasChildren);
 }
 
-// The options dialog and the batch dialog come with their own modules; until
-// then the commands are there and do nothing.
-void CMainFrame::OnFormatOptions() {}
-void CMainFrame::OnBatchJob() {}
+void CMainFrame::OnFormatOptions() {
+  COptionsDialog dialog;
+  dialog.DoModal();
+}
+
+void CMainFrame::OnBatchJob() {
+  CBatchDialog dialog;
+  dialog.DoModal();
+}
 
 void CMainFrame::OnSaveOptions() { SaveFormatOptions(); }
 
@@ -102,6 +109,12 @@ void CMainFrame::ActivateChild(QMdiSubWindow* child) {
   mdi_->setActiveSubWindow(child);
   OnChildrenChanged();
   child->widget()->setFocus();
+}
+
+// The document windows go with the frame's children, after the frame's own
+// members: a window activated then must not reach OnChildrenChanged.
+CMainFrame::~CMainFrame() {
+  if (mdi_) mdi_->disconnect(this);
 }
 
 bool CMainFrame::LoadFrame(int resource) {
@@ -223,7 +236,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
       // Help mode: a click on one of this window's objects opens its topic.
       auto* widget = qobject_cast<QWidget*>(watched);
       if (!widget || widget->window() != this || !QWhatsThis::inWhatsThisMode()) break;
-      platform::OpenHelp(platform::HelpUrl(HelpTopicOf(widget)));
+      platform::ShowHelp(platform::HelpUrl(HelpTopicOf(widget)));
       event->accept();
       QTimer::singleShot(0, this, [] { QWhatsThis::leaveWhatsThisMode(); });
       return true;

@@ -26,6 +26,7 @@ class CMainFrame : public QMainWindow, public platform::CommandTarget {
 
  public:
   CMainFrame();
+  ~CMainFrame() override;
 
   // Builds the frame from resource 2: bars, menus, accelerators, title and
   // icon. False when the bars could not be made.

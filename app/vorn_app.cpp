@@ -10,6 +10,7 @@
 #include <QPageSetupDialog>
 #include <QPalette>
 
+#include "app/about_dialog.h"
 #include "app/doc_template.h"
 #include "app/main_frame.h"
 #include "app/server_registration.h"
@@ -59,6 +60,7 @@ CVornApp::CVornApp() {
   commandMap().On(ID_FILE_NEW, [this] { OnFileNew(); });
   commandMap().On(ID_FILE_OPEN, [this] { OnFileOpen(); });
   commandMap().On(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+  commandMap().On(ID_APP_ABOUT, [] { OnAppAbout(); });
   commandMap().On(ID_APP_EXIT, [this] {
     if (mainFrame_) mainFrame_->close();
   });
@@ -66,7 +68,9 @@ CVornApp::CVornApp() {
       ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 3,
       [this](int command) {
         int index = command - ID_FILE_MRU_FILE1;
-        if (index < recentFiles_.size()) OpenDocumentFile(recentFiles_[index]);
+        // A file that cannot be opened leaves the list.
+        if (index < recentFiles_.size() && !OpenDocumentFile(recentFiles_[index]))
+          recentFiles_.removeAt(index);
       },
       [this](int command, platform::CmdState& s) {
         s.enabled = command - ID_FILE_MRU_FILE1 < recentFiles_.size();
@@ -116,6 +120,11 @@ bool CVornApp::InitInstance(const QStringList& args) {
   // 14. The formatting options, last.
   LoadFormatOptions();
   return true;
+}
+
+void CVornApp::OnAppAbout() {
+  CAboutDialog dialog;
+  dialog.DoModal();
 }
 
 CVornDoc* CVornApp::OnFileNew() {

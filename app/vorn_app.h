@@ -38,6 +38,9 @@ class CVornApp : public QObject, public platform::CommandTarget {
   DocTemplate* docTemplate() const { return docTemplate_.get(); }
   const platform::CommandLineInfo& commandLine() const { return cmdInfo_; }
 
+  // About: the about box, modal.
+  static void OnAppAbout();
+
   // New: one empty document titled "Sql<n>".
   CVornDoc* OnFileNew();
   // Open: asks for a file, then OpenDocumentFile.

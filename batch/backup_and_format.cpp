@@ -31,7 +31,8 @@ int FormatInPlace(const FormatRequest& request, const std::string& path, const s
   }
   auto out = fileio::Replacement::Begin(path, error);
   if (!out) return kOutputNotOpened;
-  const int result = FormatFile(request, path.c_str(), out->path().c_str()).code;
+  const int result =
+      FormatFile(request, path.c_str(), fileio::ReopenName(out->fd(), out->path()).c_str()).code;
   if (result != kFormatDone) return result;  // the temporary file goes, nothing else changed
   switch (out->Commit(error, backup)) {
     case fileio::CommitResult::kDone: return kFormatDone;

@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
+
 namespace vorn {
 
 struct BatchFailure {
   std::string path;
-  int result;  // BackupAndFormat's
+  int result;          // BackupAndFormat's
+  std::string reason;  // why, in words
 };
 
 struct BatchReport {
@@ -23,15 +26,19 @@ struct BatchReport {
 // there are, and its path. False stops the run before that file.
 using BatchProgress = std::function<bool(int number, int total, const std::string& path)>;
 
-// Formats the entries from the last to the first under formatOptions as they
-// are when the run begins, every file from the same options (EXEC SQL in one
-// file does not move startIndent for the next); empty entries are passed
-// over. A failed file is
-// left as it was and the run goes on.
+// Formats the entries from the last to the first, every file from the
+// same request (EXEC SQL in one file does not move startIndent for the
+// next); empty entries are passed over, and what is no regular file is not
+// opened. A failed file is left as it was and the run goes on.
+BatchReport RunBatch(const FormatRequest& request, const std::vector<std::string>& entries,
+                     const BatchProgress& progress = {});
+// The same under formatOptions as they are now (they are not changed), each
+// status message going to ShowStatus.
 BatchReport RunBatch(const std::vector<std::string>& entries, const BatchProgress& progress = {});
 
-// Why a file was not formatted, for a BackupAndFormat result other than 0.
-std::string FailureReason(int result);
+// Why the file at path was not formatted, for a BackupAndFormat result
+// other than 0 (a file that is not there is named so).
+std::string FailureReason(int result, const std::string& path);
 
 // The message names at most this many files that were not formatted.
 inline constexpr size_t kMaxNamedFailures = 40;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 
@@ -85,21 +86,42 @@ std::string WithPoint(const std::string& ext) { return ext.empty() || ext[0] == 
 
 }  // namespace
 
+bool LooksLikeFilter(int argc, char** argv) {
+  static const char* const kNotFilters[] = {"-i", "--in-place", "-o", "--output", "--check",
+                                            "--diff", "--list", "--dump-tokens", "-r",
+                                            "--recursive", "--print-config", "--help", "-h",
+                                            "--version"};
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.size() > 2 && arg[0] == '-' && arg[1] != '-') return false;  // -ir, -oOUT
+    const std::string name = arg.substr(0, arg.find('='));
+    for (const char* n : kNotFilters)
+      if (name == n) return false;
+    std::error_code ec;
+    if (arg != "-" && std::filesystem::exists(arg, ec)) return false;
+  }
+  return true;
+}
+
 std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line) {
   CLI::App app{"Lays out SQL text: pure SQL files, or SQL embedded in C or COBOL source.",
                "vorn-format"};
   app.set_version_flag("--version", std::string("vorn-format ") + VornVersion());
+  app.failure_message([](const CLI::App*, const CLI::Error& e) {
+    return "vorn-format: " + std::string(e.what()) + "\nRun with --help for more information.\n";
+  });
   app.footer(
       "With no FILE, or with -, standard input is formatted to standard output.\n"
       "Options come from the built-in defaults, the profile (vorn.ini in the XDG\n"
       "config folder, or $VORN_PROFILE), .vorn.ini from the input's folder upwards,\n"
-      "--profile, then these flags. Exit status: 0 done, 1 --check found changes, 2 error.");
+      "--profile, then these flags. Exit status: 0 done, 1 --check or --diff found changes, 2 error.");
 
-  std::string output, dump, profile;
+  std::string output, dump, profile, stdinName, lines;
   std::vector<std::string> exts;
   std::string column;
-  app.add_option("FILE", line.inputs, "Files to format (- for standard input)")->type_name("FILE");
-  auto* outOpt = app.add_option("-o,--output", output, "Write the formatted text to OUT")
+  auto* files = app.add_option("FILE", line.inputs, "Files to format (- for standard input)")
+                    ->type_name("FILE");
+  auto* outOpt = app.add_option("-o,--output", output, "Write the formatted text to OUT (- for standard output)")
                      ->type_name("OUT");
   auto* inPlace = app.add_flag("-i,--in-place", line.inPlace,
                                "Format each FILE in place, its previous text kept in its backup");
@@ -107,14 +129,23 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line) {
                                 "With -i: remove the backup once the file is formatted");
   auto* check = app.add_flag("--check", line.check,
                              "Write nothing; list the files that would change (exit 1)");
-  app.add_flag("-r,--recursive", line.recursive, "Format the files under directories");
+  auto* diff = app.add_flag("--diff", line.diff,
+                            "Write nothing; print what would change as a unified diff (exit 1)");
+  auto* stdinOpt = app.add_option("--stdin-filename", stdinName,
+                                  "Standard input as if it were PATH: its .vorn.ini, its name in messages")
+                       ->type_name("PATH");
+  auto* linesOpt = app.add_option("--lines", lines,
+                                  "Format only lines A to B (from 1); the rest stays byte for byte")
+                       ->type_name("A:B");
+  auto* recursive =
+      app.add_flag("-r,--recursive", line.recursive, "Format the files under directories");
   app.add_option("--ext", exts, "File endings taken from directories (default .sql)")
       ->delimiter(',')
       ->expected(1)
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->type_name("EXT");
-  app.add_option("--list", line.jobLists, "A job list: white-space separated paths")
+  auto* list = app.add_option("--list", line.jobLists, "A job list: white-space separated paths")
       ->expected(1)
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
@@ -128,13 +159,14 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line) {
   auto* verbose = app.add_flag("--verbose", line.verbose, "Show every status text of the engine");
   auto* quiet = app.add_flag("-q,--quiet", line.quiet, "Show errors only");
   verbose->excludes(quiet);
-  app.add_flag("--print-config", line.printConfig, "Print the effective options as an INI section");
+  auto* printConfig =
+      app.add_flag("--print-config", line.printConfig, "Print the effective options as an INI section");
   app.add_flag("--no-config", line.noConfig,
                "Skip the profile and .vorn.ini files (built-in defaults)");
   auto* profileOpt = app.add_option("--profile", profile, "Read options from this INI file")
                          ->type_name("FILE");
-  outOpt->excludes(inPlace)->excludes(check);
-  inPlace->excludes(check);
+  outOpt->excludes(inPlace)->excludes(check)->excludes(diff);
+  inPlace->excludes(check)->excludes(diff)->excludes(linesOpt);
   noBackup->needs(inPlace);
 
   std::map<const CLI::Option*, FormatFlag> formatFlags;
@@ -174,7 +206,41 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line) {
     std::fprintf(stderr, "vorn-format: %s\n", e.what());
     return 2;
   }
-  if (*outOpt) line.outputPath = output;
+  // Checked here rather than by CLI11, whose help would then list it on every option.
+  if (*dumpOpt) {
+    for (const CLI::Option* other : {outOpt, inPlace, check, diff, stdinOpt, linesOpt, files, recursive,
+                                     list, printConfig}) {
+      if (!*other) continue;
+      std::fprintf(stderr, "vorn-format: --dump-tokens takes no other mode nor FILE, not %s\n",
+                   other->get_name().c_str());
+      return 2;
+    }
+  }
+  if (*outOpt && output != "-") line.outputPath = output;
+  if (*stdinOpt) {
+    if (std::any_of(line.inputs.begin(), line.inputs.end(), [](auto& in) { return in != "-"; }) ||
+        !line.jobLists.empty()) {
+      std::fprintf(stderr, "vorn-format: --stdin-filename names standard input; it takes no FILE\n");
+      return 2;
+    }
+    line.stdinFilename = stdinName;
+  }
+  if (*linesOpt) {
+    line.lines = ParseLineRange(lines);
+    if (!line.lines) {
+      std::fprintf(stderr, "vorn-format: --lines: expected A:B with 1 <= A <= B, not '%s'\n",
+                   lines.c_str());
+      return 2;
+    }
+    if (line.inputs.size() > 1 || line.recursive || !line.jobLists.empty()) {
+      std::fprintf(stderr, "vorn-format: --lines takes one input\n");
+      return 2;
+    }
+    if (*columnOpt) {
+      std::fprintf(stderr, "vorn-format: --lines takes the column of line A; not with --column\n");
+      return 2;
+    }
+  }
   if (*dumpOpt) line.dumpTokensPath = dump;
   if (*profileOpt) line.profilePath = profile;
   if (*columnOpt) {

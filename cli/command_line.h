@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/line_range.h"
 #include "engine/engine.h"
 
 namespace vorn::cli {
@@ -18,10 +19,13 @@ struct OptionSetting {
 
 struct CommandLine {
   std::vector<std::string> inputs;   // "-" is standard input
-  std::optional<std::string> outputPath;
+  std::optional<std::string> outputPath;  // not for "-o -", which is standard output
   bool inPlace = false;
   bool noBackup = false;
   bool check = false;
+  bool diff = false;
+  std::optional<std::string> stdinFilename;  // standard input as if it were this file
+  std::optional<LineRange> lines;
   bool recursive = false;
   std::vector<std::string> extensions;  // with their leading point; ".sql" unless --ext
   std::vector<std::string> jobLists;
@@ -40,5 +44,11 @@ struct CommandLine {
 // otherwise the exit status, after the help, the version or the error
 // (exit status 2) was printed.
 std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line);
+
+// Whether arguments that could not be parsed still read as a filter from
+// standard input to standard output: no mode that writes files or lists
+// them, and no argument that names an existing file or folder. Such a run
+// gives its input back, so that an editor's text is not lost.
+bool LooksLikeFilter(int argc, char** argv);
 
 }  // namespace vorn::cli

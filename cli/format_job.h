@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/input_list.h"
+#include "cli/line_range.h"
 #include "engine/engine.h"
 #include "fileio/temp_file.h"
 
@@ -18,10 +19,12 @@ enum class Mode {
   kStandardOutput,  // the formatted text to standard output
   kOutputFile,      // -o OUT
   kInPlace,         // -i
-  kCheck,           // --check
+  kCheck,           // --check: the names of the files that would change
+  kDiff,            // --diff: what would change
 };
 
-enum class Level { kVerbose, kNotice, kError };
+// kWarning: the engine's own remarks on the text (unbalanced parentheses).
+enum class Level { kVerbose, kWarning, kNotice, kError };
 
 struct Message {
   Level level;
@@ -33,6 +36,7 @@ struct JobSettings {
   std::string outputPath;  // kOutputFile
   bool noBackup = false;
   std::optional<int32_t> column;
+  std::optional<LineRange> lines;
 };
 
 struct Job {
@@ -49,16 +53,21 @@ struct JobResult {
   int status = kStatusDone;
   std::vector<Message> messages;
   // kStandardOutput: the file whose bytes go to standard output, if any,
-  // or the bytes themselves (standard input given back).
+  // or the bytes themselves (standard input given back, text formatted in
+  // memory); kCheck and kDiff: the file's line of the list, or its diff.
   std::string emitPath;
   std::optional<std::string> emitText;
   std::vector<fileio::TempFile> temps;  // removed with the result
+  // The job wrote standard output itself, and a write failed: why.
+  std::optional<std::string> standardOutputError;
 };
 
 // The level of an engine status message, by its kind.
 Level StatusLevel(StatusKind kind);
 
-JobResult FormatJob(const Job& job, const JobSettings& settings);
+// itsTurn: everything before this job is written, so that it may write
+// standard output itself as it formats.
+JobResult FormatJob(const Job& job, const JobSettings& settings, bool itsTurn = false);
 
 // The file that -i formats for a path as given: the file that a symbolic
 // link names, else the path itself; its backup name is made from this

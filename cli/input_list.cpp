@@ -24,7 +24,7 @@ class Collector {
 
   void Add(const std::string& path) {
     if (path == "-") {
-      if (!stdinSeen_) inputs_.push_back({"", true});
+      if (!stdinSeen_) inputs_.push_back({"", true, {}});
       stdinSeen_ = true;
       return;
     }
@@ -45,7 +45,7 @@ class Collector {
     fs::path key = fs::weakly_canonical(path, ec);
     if (ec) key = fs::absolute(path, ec).lexically_normal();
     if (!seen_.insert(key.string()).second) return;
-    inputs_.push_back({path, false});
+    inputs_.push_back({path, false, {}});
   }
 
   void Walk(const std::string& dir) {
@@ -110,7 +110,9 @@ std::vector<Input> CollectInputs(const CommandLine& line, std::vector<std::strin
     }
   }
   std::vector<Input> inputs = collector.Take();
-  if (inputs.empty() && line.inputs.empty() && line.jobLists.empty()) inputs.push_back({"", true});
+  if (inputs.empty() && line.inputs.empty() && line.jobLists.empty()) inputs.push_back({"", true, {}});
+  for (Input& input : inputs)
+    if (input.standardInput) input.stdinName = line.stdinFilename.value_or("");
   return inputs;
 }
 

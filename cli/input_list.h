@@ -12,7 +12,8 @@ namespace vorn::cli {
 struct Input {
   std::string path;  // as given or found; empty for standard input
   bool standardInput = false;
-  std::string Name() const { return standardInput ? "<stdin>" : path; }
+  std::string stdinName;  // --stdin-filename
+  std::string Name() const { return !standardInput ? path : stdinName.empty() ? "<stdin>" : stdinName; }
 };
 
 // Expands the command line's inputs; standard input when there are none.

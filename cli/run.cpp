@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "batch/backup_and_format.h"
+#include "cli/backup_names.h"
 #include "cli/command_line.h"
+#include "cli/escape_controls.h"
 #include "cli/format_job.h"
 #include "cli/input_list.h"
 #include "cli/option_layers.h"
@@ -45,10 +47,14 @@ class Reporter {
                   !(textToStandardOutput && ::isatty(STDOUT_FILENO))) {}
 
   void Show(const Message& m) {
+    if (m.level == Level::kWarning && !verbose_) {
+      ++warnings_;
+      return;
+    }
     if (m.level == Level::kVerbose && !verbose_) return;
     if (m.level == Level::kNotice && quiet_) return;
     ClearProgress();
-    std::fprintf(stderr, "%s\n", m.text.c_str());
+    std::fprintf(stderr, "%s\n", EscapeControls(m.text).c_str());
     DrawProgress();
   }
   void Error(const std::string& text) { Show({Level::kError, text}); }
@@ -57,7 +63,12 @@ class Reporter {
     done_ = done;
     DrawProgress();
   }
-  void Finish() { ClearProgress(); }
+  void Finish() {
+    ClearProgress();
+    if (warnings_ > 0 && !quiet_)
+      std::fprintf(stderr, "vorn-format: %zu %s of the engine (--verbose shows them)\n", warnings_,
+                   warnings_ == 1 ? "warning" : "warnings");
+  }
 
  private:
   static constexpr size_t kFewFiles = 4;
@@ -79,10 +90,15 @@ class Reporter {
   bool progress_;
   size_t done_ = 0;
   bool shown_ = false;
+  size_t warnings_ = 0;
 };
 
 // Writes a result's text to standard output; false when any write fails.
 bool Emit(const JobResult& r) {
+  if (r.standardOutputError) {
+    errno = 0;
+    return false;
+  }
   if (std::fflush(stdout) != 0) return false;
   if (r.emitText) return fileio::WriteAll(STDOUT_FILENO, *r.emitText);
   if (r.emitPath.empty()) return true;
@@ -95,6 +111,35 @@ bool Emit(const JobResult& r) {
   return ok;
 }
 
+// Standard input, unread, to standard output as it is.
+void GiveBackStandardInput() {
+  if (::isatty(STDIN_FILENO)) return;
+  fileio::CopyAll(STDIN_FILENO, STDOUT_FILENO);
+}
+
+// Jobs whose backups would share a name are reported and dropped.
+int DropSharedBackups(std::vector<Job>& jobs) {
+  std::vector<std::string> targets;
+  for (const Job& job : jobs) {
+    std::error_code ec;
+    std::string target = InPlaceTarget(job.input.path, ec);
+    targets.push_back(target.empty() ? job.input.path : target);
+  }
+  const std::vector<std::string> problems = SharedBackupProblems(targets);
+  int status = kStatusDone;
+  std::vector<Job> kept;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (problems[i].empty()) {
+      kept.push_back(std::move(jobs[i]));
+      continue;
+    }
+    std::fprintf(stderr, "%s\n", EscapeControls(jobs[i].input.Name() + ": " + problems[i]).c_str());
+    status = kStatusError;
+  }
+  jobs = std::move(kept);
+  return status;
+}
+
 int DumpTokensOf(const std::string& path) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
@@ -104,7 +149,7 @@ int DumpTokensOf(const std::string& path) {
   SetStatusSink([&path](const char* text) {
     std::string line(text);
     if (!line.empty() && line.back() == '\n') line.pop_back();
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), line.c_str());
+    std::fprintf(stderr, "%s\n", EscapeControls(path + ": " + line).c_str());
   });
   FileInput input(file);
   int r = DumpTokens(input, stdout);
@@ -117,9 +162,9 @@ int DumpTokensOf(const std::string& path) {
 }
 
 fs::path FolderOf(const Input& input) {
-  if (input.standardInput) return ".";
+  if (input.standardInput && input.stdinName.empty()) return ".";
   std::error_code ec;
-  fs::path abs = fs::absolute(input.path, ec);
+  fs::path abs = fs::absolute(input.standardInput ? input.stdinName : input.path, ec);
   return ec ? fs::path(".") : abs.parent_path();
 }
 
@@ -136,11 +181,12 @@ std::vector<Unit> SingleJobUnits(size_t count) {
 
 // In place, a job moves two names: its file and its backup. Jobs that share
 // a name must not run at once, or one would move a file away while the other
-// reads or writes it: x.c and x.h both back up to x.~, and the backup of
-// name. is the file name~. Jobs linked through shared names are one unit,
-// run in the order of the run. The units start one folder after the other in
-// turn: renames and creations in one folder queue on that folder's lock in
-// the kernel, so workers that share a folder mostly wait.
+// reads or writes it (DropSharedBackups refuses such jobs first; the links
+// here keep that true whatever comes through). Jobs linked through shared
+// names are one unit, run in the order of the run. The units start one
+// folder after the other in turn: renames and creations in one folder queue
+// on that folder's lock in the kernel, so workers that share a folder mostly
+// wait.
 std::vector<Unit> InPlaceUnits(const std::vector<Job>& jobs) {
   // Linked jobs as trees over the job numbers; a root stands for its unit.
   std::vector<size_t> link(jobs.size());
@@ -157,14 +203,13 @@ std::vector<Unit> InPlaceUnits(const std::vector<Job>& jobs) {
   std::map<std::string, size_t> jobOf;  // a name moved, by one of its jobs
   std::vector<std::string> folderOfJob(jobs.size());
   for (size_t i = 0; i < jobs.size(); ++i) {
-    // The names as the job makes them: the backup name from the path given
-    // (through a link to a.b, l/q backs up to l/q.~, not a.b/~).
+    // The names as the job makes them (cli/backup_names.h).
     std::error_code ec;
     std::string path = InPlaceTarget(jobs[i].input.path, ec);
     if (path.empty()) path = jobs[i].input.path;
     const fs::path file = real(path);
     folderOfJob[i] = file.parent_path().string();
-    for (const fs::path& name : {file, real(BackupName(path))})
+    for (const fs::path& name : {file, real(RunBackupName(path))})
       if (auto [it, added] = jobOf.emplace(name.string(), i); !added) link[root(i)] = root(it->second);
   }
   std::map<size_t, size_t> unitOf;  // by root
@@ -212,11 +257,13 @@ std::vector<std::thread> StartWorkers(unsigned count, Work& work) {
 // Formats the jobs on `workers` threads, unit by unit in the given order,
 // and hands each result to emit in the order of the jobs; emit returns false
 // to stop the run. With a window, workers stay at most that many jobs ahead
-// of emit (results that hold temporary files; the units must then be single
-// jobs in the run's order); 0 means no bound.
+// of emit (results that hold text or temporary files). When the units are
+// single jobs in the run's order, this thread formats too: a job that no
+// worker has taken when its turn comes is formatted here, told that it is
+// its turn.
 template <typename EmitFn>
 void RunJobs(const std::vector<Job>& jobs, const std::vector<Unit>& units,
-             const JobSettings& settings, unsigned workers, size_t window, EmitFn emit) {
+             const JobSettings& settings, unsigned workers, size_t window, bool inOrder, EmitFn emit) {
   struct Slot {
     JobResult result;
     bool done = false;
@@ -226,6 +273,7 @@ void RunJobs(const std::vector<Job>& jobs, const std::vector<Unit>& units,
   std::condition_variable slotDone;     // emit waits for its next slot
   std::condition_variable windowMoved;  // workers wait for room ahead
   size_t next = 0, emitted = 0, waitingFor = 0;
+  unsigned waitingForRoom = 0;
   bool stop = false;
   auto hasRoom = [&] { return window == 0 || next < emitted + window; };
 
@@ -234,7 +282,9 @@ void RunJobs(const std::vector<Job>& jobs, const std::vector<Unit>& units,
       size_t u;
       {
         std::unique_lock lock(mutex);
+        ++waitingForRoom;
         windowMoved.wait(lock, [&] { return stop || next >= units.size() || hasRoom(); });
+        --waitingForRoom;
         if (stop || next >= units.size()) return;
         u = next++;
       }
@@ -258,25 +308,44 @@ void RunJobs(const std::vector<Job>& jobs, const std::vector<Unit>& units,
 
   for (size_t i = 0; i < jobs.size(); ++i) {
     fileio::PollInterrupt();
-    if (inline_) {
-      slots[i].result = FormatJob(jobs[i], settings);
+    bool mine = inline_;
+    if (!inline_ && inOrder) {
+      std::lock_guard lock(mutex);
+      if (next == i) {
+        next = i + 1;
+        mine = true;
+      }
+    }
+    if (mine) {
+      slots[i].result = FormatJob(jobs[i], settings, /*itsTurn=*/true);
       slots[i].done = true;
     }
+    bool wake;
     {
       std::unique_lock lock(mutex);
       waitingFor = i;
       slotDone.wait(lock, [&] { return slots[i].done; });
     }
     bool goOn = emit(i, slots[i].result);
-    slots[i].result = JobResult{};  // its temporary files go now
+    slots[i].result = JobResult{};  // its text and temporary files go now
     {
       std::lock_guard lock(mutex);
       emitted = i + 1;
       if (!goOn) stop = true;
+      wake = waitingForRoom > 0;
     }
-    if (window != 0 || !goOn) windowMoved.notify_all();
-    if (!goOn) break;
+    // One more job of room: one worker may go on.
+    if (!goOn) {
+      windowMoved.notify_all();
+      break;
+    }
+    if (window != 0 && wake) windowMoved.notify_one();
   }
+  {
+    std::lock_guard lock(mutex);
+    stop = true;
+  }
+  windowMoved.notify_all();
   for (std::thread& t : threads) t.join();
 }
 
@@ -289,7 +358,10 @@ int RunVornFormat(int argc, char** argv) {
   fileio::InstallInterruptCleanup();
 
   CommandLine line;
-  if (auto status = ParseCommandLine(argc, argv, line)) return *status;
+  if (auto status = ParseCommandLine(argc, argv, line)) {
+    if (*status != kStatusDone && LooksLikeFilter(argc, argv)) GiveBackStandardInput();
+    return *status;
+  }
   if (line.dumpTokensPath) return DumpTokensOf(*line.dumpTokensPath);
 
   std::vector<std::string> problems, skipped;
@@ -305,7 +377,10 @@ int RunVornFormat(int argc, char** argv) {
   JobSettings settings;
   settings.noBackup = line.noBackup;
   settings.column = line.column;
-  if (line.check) {
+  settings.lines = line.lines;
+  if (line.diff) {
+    settings.mode = Mode::kDiff;
+  } else if (line.check) {
     settings.mode = Mode::kCheck;
   } else if (line.inPlace) {
     settings.mode = Mode::kInPlace;
@@ -332,34 +407,46 @@ int RunVornFormat(int argc, char** argv) {
     return status;  // an input that could not be collected is still an error
   }
 
+  // A filter that cannot run gives its input back.
+  const bool filter = settings.mode == Mode::kStandardOutput && inputs.size() == 1 &&
+                      inputs.front().standardInput;
   std::vector<Job> jobs;
   jobs.reserve(inputs.size());
   for (const Input& input : inputs) {
     auto options = layers.For(FolderOf(input), error);
     if (!options) {
       std::fprintf(stderr, "%s\n", error.c_str());
+      if (filter) GiveBackStandardInput();
       return kStatusError;
     }
     jobs.push_back({input, *options});
   }
+  if (settings.mode == Mode::kInPlace && !settings.noBackup)
+    status = std::max(status, DropSharedBackups(jobs));
   if (jobs.empty()) return status;
 
   unsigned workers = line.jobs ? line.jobs : std::max(1u, std::thread::hardware_concurrency());
   workers = static_cast<unsigned>(std::min<size_t>(workers, jobs.size()));
+  // Jobs in the run's order: this thread is one of the workers.
+  const bool inOrder = settings.mode != Mode::kInPlace;
+  const unsigned threads = inOrder ? workers - 1 : workers;
 
-  Reporter reporter(line, jobs.size(), settings.mode == Mode::kStandardOutput);
+  const bool toStandardOutput = settings.mode == Mode::kStandardOutput ||
+                                settings.mode == Mode::kCheck || settings.mode == Mode::kDiff;
+  Reporter reporter(line, jobs.size(), toStandardOutput);
   // Only results for standard output hold files until they are written.
   const size_t window =
       settings.mode == Mode::kStandardOutput ? 16 * static_cast<size_t>(workers) : 0;
   const std::vector<Unit> units =
       settings.mode == Mode::kInPlace ? InPlaceUnits(jobs) : SingleJobUnits(jobs.size());
-  RunJobs(jobs, units, settings, workers, window, [&](size_t i, const JobResult& r) {
+  RunJobs(jobs, units, settings, threads, window, inOrder, [&](size_t i, const JobResult& r) {
     for (const Message& m : r.messages) reporter.Show(m);
     status = std::max(status, r.status);
     reporter.Done(i + 1);
-    if (settings.mode == Mode::kStandardOutput) {
+    if (toStandardOutput) {
       if (!Emit(r)) {
-        reporter.Error(std::string("vorn-format: cannot write standard output: ") + std::strerror(errno));
+        reporter.Error("vorn-format: cannot write standard output: " +
+                       (r.standardOutputError ? *r.standardOutputError : std::strerror(errno)));
         status = kStatusError;
         return false;
       }

@@ -44,8 +44,10 @@ class OutputSink {
     buffer_[used_++] = c;
   }
 
-  // Writes count blanks.
+  // Writes count blanks. A sink whose write failed takes none: a huge
+  // indentation would otherwise fill the buffer over and over for nothing.
   void PutBlanks(size_t count) {
+    if (failed_) return;
     while (count > 0) {
       if (used_ == sizeof(buffer_)) Flush();
       size_t n = std::min(count, sizeof(buffer_) - used_);

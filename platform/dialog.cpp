@@ -17,6 +17,7 @@ bool ParseDialogInteger(const QString& text, bool isUnsigned, int32_t& value) {
   qsizetype i = 0, n = text.size();
   auto blank = [&](qsizetype k) { return text[k] == QLatin1Char(' ') || text[k] == QLatin1Char('\t'); };
   while (i < n && blank(i)) ++i;
+  const qsizetype first = i;
   bool negative = false;
   if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
     negative = text[i] == QLatin1Char('-');
@@ -33,6 +34,8 @@ bool ParseDialogInteger(const QString& text, bool isUnsigned, int32_t& value) {
   if (i == digits) return false;
   while (i < n && blank(i)) ++i;
   if (i != n) return false;
+  // A value that reads as 0 is a number only when it is written from the digit 0.
+  if (magnitude == 0 && text[first] != QLatin1Char('0')) return false;
   long long v = negative ? -magnitude : magnitude;
   v = std::clamp<long long>(v, std::numeric_limits<int32_t>::min(),
                             std::numeric_limits<int32_t>::max());
@@ -149,8 +152,8 @@ void Dialog::OnCancel() { reject(); }
 
 QWidget* Dialog::Owner() const {
   if (parentWidget()) return parentWidget()->window();
-  QWidget* active = QApplication::activeWindow();
-  return active && active != this ? active : nullptr;
+  QWidget* owner = OwnerWindow();
+  return owner && owner != this ? owner : nullptr;
 }
 
 void Dialog::CenterWindow() {

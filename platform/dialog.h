@@ -4,7 +4,7 @@
 // The first time it is shown OnInitDialog runs (by default it fills the
 // controls from the members through DoDataExchange), then the dialog takes
 // its place: centred over its owner, or at the template's position from the
-// owner's client area. Its owner is the parent, else the active window.
+// owner's client area. Its owner is the parent, else OwnerWindow().
 // OK (control 1) runs OnOK, Cancel (control 2), Escape and closing the window
 // reject the dialog.
 #pragma once
@@ -24,7 +24,7 @@ inline constexpr const char* kRangeMessage = "Please enter an integer between %1
 
 // Reads a decimal integer as a dialog field holds it: blanks and tabs before
 // and after it, an optional sign (no minus sign when isUnsigned), at least one
-// digit. A value beyond 32 bits is held at the nearest 32-bit bound.
+// digit; a value of 0 must be written from the digit 0 ("-0" is not a number). A value beyond 32 bits is held at the nearest 32-bit bound.
 // False when the text is not such a number.
 bool ParseDialogInteger(const QString& text, bool isUnsigned, int32_t& value);
 

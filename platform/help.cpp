@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <utility>
 
+#include "platform/message_box.h"
+
 namespace vorn::platform {
 
 namespace {
@@ -37,6 +39,12 @@ QUrl HelpUrl(int topic) {
 bool OpenHelp(const QUrl& url) {
   if (Opener()) return Opener()(url);
   return QDesktopServices::openUrl(url);
+}
+
+bool ShowHelp(const QUrl& url) {
+  if (OpenHelp(url)) return true;
+  MessageBox(kHelpFailed);
+  return false;
 }
 
 UrlOpener SetUrlOpener(UrlOpener opener) { return std::exchange(Opener(), opener); }

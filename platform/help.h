@@ -14,6 +14,10 @@ QUrl HelpUrl(int topic);
 QUrl HelpUrl(const QString& anchor);
 // Opens the URL with QDesktopServices (no shell); false when that failed.
 bool OpenHelp(const QUrl& url);
+// OpenHelp, and the message kHelpFailed when no program could show the page.
+bool ShowHelp(const QUrl& url);
+inline constexpr const char* kHelpFailed =
+    "The help cannot be shown: no program to open the help page was found.";
 
 // Tests replace the opener to see what would be opened.
 using UrlOpener = bool (*)(const QUrl&);

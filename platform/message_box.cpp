@@ -1,6 +1,7 @@
 #include "platform/message_box.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <utility>
 
@@ -20,9 +21,17 @@ void MessageBox(const std::string& text, MessageIcon icon) {
   }
   QMessageBox box(icon == MessageIcon::kExclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
                   QString::fromLatin1(kMessageBoxCaption),
-                  QString::fromLatin1(text.data(), qsizetype(text.size())), QMessageBox::Ok,
-                  QApplication::activeWindow());
+                  QString::fromUtf8(text.data(), qsizetype(text.size())), QMessageBox::Ok,
+                  OwnerWindow());
   box.exec();
+}
+
+QWidget* OwnerWindow() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<QMainWindow*>(w) && w->isVisible()) return w;
+  return nullptr;
 }
 
 MessageRecorder SetMessageRecorder(MessageRecorder recorder) {

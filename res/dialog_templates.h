@@ -16,6 +16,9 @@ inline constexpr int IDD_BATCH = 125;
 // Controls of template 100.
 inline constexpr int IDC_ABOUT_LOGO = 1024;
 
+// Shown when a logo button finds no picture.
+inline constexpr const char* kFailLoadBitmaps = "fail load bitmaps";
+
 // Controls of template 102.
 inline constexpr int IDC_DEFAULT = 1000;
 inline constexpr int IDC_OK_SAVE = 1001;

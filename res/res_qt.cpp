@@ -1,5 +1,6 @@
 #include "res/res_qt.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFontMetrics>
 #include <QImage>
@@ -108,15 +109,21 @@ QToolBar* BuildToolbar(const Toolbar& table, QWidget* parent, const CommandSink&
       bar->addSeparator();
       continue;
     }
-    QAction* action = MakeCommandAction(QString(), button.command, bar, sink);
-    // No prompts in the status bar while the pointer passes over a button.
+    QAction* action = MakeCommandAction(Text(button.name), button.command, bar, sink);
+    // No prompts in the status bar while the pointer passes over a button;
+    // its name is its tool tip and what a screen reader says.
     action->setStatusTip(QString());
+    action->setToolTip(Text(button.name));
     QImage picture = strip.copy(image * table.imageWidth, 0, table.imageWidth, table.imageHeight);
     action->setIcon(QIcon(QPixmap::fromImage(picture)));
     action->setProperty("vornImage", image);
     ++image;
     bar->addAction(action);
+    if (QWidget* widget = bar->widgetForAction(action)) widget->setAccessibleName(Text(button.name));
   }
+  // The button that shows the buttons a narrow window cuts off.
+  if (auto* more = bar->findChild<QAbstractButton*>(QStringLiteral("qt_toolbar_ext_button")))
+    more->setAccessibleName(QStringLiteral("More buttons"));
   return bar;
 }
 

@@ -41,7 +41,8 @@ void ShowMenu(QMenuBar* bar, const QList<QMenu*>& popups);
 // One action per table entry, with its key and no text, added to owner.
 QList<QAction*> BuildAccelerators(int number, QWidget* owner, const CommandSink& sink);
 
-// A fixed toolbar (not movable, not floating, no tool tips) with the images
+// A fixed toolbar (not movable, not floating; each button's name is its tool
+// tip and accessible name) with the images
 // of the table's bitmap.
 QToolBar* BuildToolbar(const Toolbar& table, QWidget* parent, const CommandSink& sink);
 

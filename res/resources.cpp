@@ -181,15 +181,20 @@ constexpr AcceleratorTable kAccelTables[] = {{2, kAccel2}, {4, kAccel4}, {5, kAc
 
 // ---- Toolbars.
 constexpr ToolbarButton kMainButtons[] = {
-    {ID_FILE_NEW},  {ID_FILE_OPEN}, {ID_FILE_SAVE},  {0},
-    {ID_FILE_PRINT}, {ID_FILE_PRINT_PREVIEW}, {0},
-    {ID_EDIT_FIND}, {ID_EDIT_CUT},  {ID_EDIT_COPY},  {ID_EDIT_PASTE}, {ID_EDIT_UNDO}, {0},
-    {ID_BEAUTIFY},
+    {ID_FILE_NEW, "New"},     {ID_FILE_OPEN, "Open"},  {ID_FILE_SAVE, "Save"},
+    {0},
+    {ID_FILE_PRINT, "Print"}, {ID_FILE_PRINT_PREVIEW, "Print Preview"},
+    {0},
+    {ID_EDIT_FIND, "Find"},   {ID_EDIT_CUT, "Cut"},    {ID_EDIT_COPY, "Copy"},
+    {ID_EDIT_PASTE, "Paste"}, {ID_EDIT_UNDO, "Undo"},
+    {0},
+    {ID_BEAUTIFY, "Beautify"},
 };
 constexpr Toolbar kMainToolbar{IDR_MAINFRAME, 16, 15, 12, kMainButtons};
 
 constexpr ToolbarButton kInPlaceButtons[] = {
-    {ID_EDIT_CUT}, {ID_EDIT_COPY}, {ID_EDIT_PASTE}, {0}, {ID_APP_ABOUT}, {ID_CONTEXT_HELP},
+    {ID_EDIT_CUT, "Cut"}, {ID_EDIT_COPY, "Copy"}, {ID_EDIT_PASTE, "Paste"}, {0},
+    {ID_APP_ABOUT, "About"}, {ID_CONTEXT_HELP, "Help"},
 };
 constexpr Toolbar kInPlaceToolbar{IDR_DOCTYPE_SRVR_IP, 16, 15, 5, kInPlaceButtons};
 

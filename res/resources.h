@@ -41,9 +41,11 @@ struct AcceleratorTable {
   std::span<const Accelerator> entries;
 };
 
-// One toolbar button; command 0 is a separator.
+// One toolbar button; command 0 is a separator. The name is the button's
+// tool tip and accessible name.
 struct ToolbarButton {
   int command;
+  const char* name = nullptr;
 };
 
 struct Toolbar {

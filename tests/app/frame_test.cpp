@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QFontDatabase>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -118,6 +119,7 @@ bool RecordUrl(const QUrl& url) {
   openedUrl = url;
   return true;
 }
+bool NoViewer(const QUrl&) { return false; }
 
 }  // namespace
 
@@ -183,6 +185,21 @@ void FrameTest::toolbarsAndStrings() {
   QVERIFY(!beautify->icon().isNull());
   QVERIFY(!fx.frame()->m_wndToolBar->isMovable());
   QVERIFY(!fx.frame()->m_wndToolBar->isFloatable());
+  // A reader names each button by its command; the tool tip says the same.
+  QStringList names, tips;
+  for (QAction* a : fx.frame()->m_wndToolBar->actions())
+    if (!a->isSeparator()) {
+      names << fx.frame()->m_wndToolBar->widgetForAction(a)->accessibleName();
+      tips << a->toolTip();
+    }
+  const QStringList expected = {"New", "Open", "Save", "Print", "Print Preview", "Find",
+                                "Cut", "Copy", "Paste", "Undo", "Beautify"};
+  QCOMPARE(names, expected);
+  QCOMPARE(tips, expected);
+  for (QAbstractButton* b : fx.frame()->m_wndToolBar->findChildren<QAbstractButton*>())
+    QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));
+  // The editor is named after its document's window.
+  QCOMPARE(fx.view()->accessibleName(), QStringLiteral("Sql1"));
 
   const std::pair<int, const char*> strings[] = {
       {57344, "Vorn Windows Application"},
@@ -316,7 +333,10 @@ void FrameTest::dialogBarButtonsAndSaveOptions() {
   QCOMPARE(buttons[1]->text(), QStringLiteral("Batch"));
   QCOMPARE(buttons[1]->property("vornCommand").toInt(), 1015);
   QVERIFY(buttons[1]->geometry().top() > buttons[0]->geometry().bottom());
-  QCOMPARE(frame->m_wndDlgBar->font().family(), QStringLiteral("Times New Roman"));
+  // The desktop's own UI font, not the serif face the template names.
+  QCOMPARE(frame->m_wndDlgBar->font().family(),
+           QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+  QCOMPARE(frame->m_wndDlgBar->font().pointSize(), 8);
   // Right of the client area.
   QVERIFY(frame->m_wndDlgBar->mapTo(frame, QPoint(0, 0)).x() >
           frame->mdiArea()->mapTo(frame, QPoint(0, 0)).x());
@@ -338,6 +358,15 @@ void FrameTest::helpIndexOpensTopic111() {
   QFile page(openedUrl.toLocalFile());
   QVERIFY(page.open(QIODevice::ReadOnly));
   QVERIFY(page.readAll().contains("id=\"topic-111\""));
+
+  // Without a program to show the page, Help Index and F1 say so.
+  platform::SetUrlOpener(NoViewer);
+  for (int command : {res::ID_HELP_INDEX, res::ID_HELP}) {
+    fx.messages.clear();
+    QVERIFY(fx.frame()->RouteCommand(command));
+    QCOMPARE(fx.messages, std::vector<std::string>{platform::kHelpFailed});
+  }
+  platform::SetUrlOpener(nullptr);
 }
 
 void FrameTest::contextHelpOpensTheTopicOfTheObjectClicked() {
@@ -399,11 +428,21 @@ void FrameTest::windowListAndRecentFiles() {
   QCOMPARE(fx.view()->document()->title(), QStringLiteral("a.txt"));
   QCOMPARE(B(fx.view()->GetText()), QByteArray("a.txt"));
 
+  // A recent file that cannot be opened any more leaves the list.
+  for (QMdiSubWindow* sub : frame->mdiArea()->subWindowList())
+    if (sub->windowTitle() == "b.txt") sub->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QVERIFY(QFile::remove(paths[1]));
+  QCOMPARE(fx.app().recentFiles(), QStringList({paths[0], paths[1]}));
+  QVERIFY(frame->RouteCommand(res::ID_FILE_MRU_FILE1 + 1));
+  QCOMPARE(fx.messages.size(), size_t(1));  // the open failure, told once
+  QCOMPARE(fx.app().recentFiles(), QStringList{paths[0]});
+
   // The list goes into the profile at exit.
   fx.app().SaveStdProfileSettings();
   Profile saved(DefaultProfilePath());
   QCOMPARE(QString::fromStdString(saved.GetString("Recent File List", "File1")), paths[0]);
-  QCOMPARE(QString::fromStdString(saved.GetString("Recent File List", "File2")), paths[1]);
+  QVERIFY(!saved.HasKey("Recent File List", "File2"));
 }
 
 void FrameTest::printPreviewOpensAndCloses() {

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "batch/backup_and_format.h"
 #include "engine/engine.h"
+#include "support/fault_disk.h"
 
 namespace vorn {
 namespace {
@@ -78,6 +80,48 @@ TEST_F(BackupAndFormatTest, AFailedRunKeepsTheOldBackup) {
     EXPECT_EQ(Read(Path("q.sq~")), "an old backup\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 2);
   }
+}
+
+// A fault at any step of the write: the file keeps its bytes (CR LF and
+// bytes past 0x7F included) and its mode, the old backup its text, and no
+// temporary file stays beside them.
+TEST_F(BackupAndFormatTest, AFaultOnTheWayLeavesTheFileAndItsBackupByteForByte) {
+  using testing::DiskOp;
+  using testing::Fault;
+  struct Case {
+    const char* name;
+    std::vector<Fault> faults;
+    int result;
+  };
+  const Case cases[] = {
+      {"no temporary file beside it", {{DiskOp::kMakeTemp, 1, ENOSPC}}, kOutputNotOpened},
+      {"fsync fails", {{DiskOp::kSync, 1, EIO}}, kOutputWriteFailed},
+      {"mode cannot be set", {{DiskOp::kChangeMode, 1, EPERM}}, kOutputWriteFailed},
+      {"backup name cannot be taken", {{DiskOp::kRename, 1, EIO}}, kBackupMoveFailed},
+      {"rename over the file fails", {{DiskOp::kRename, 2, EIO}}, kReplaceFailed},
+      {"no hard links, rename over the file fails", {{DiskOp::kLink, 1, EPERM, true}, {DiskOp::kRename, 3, EIO}},
+       kReplaceFailed},
+  };
+  const std::string file = Path("q.sql");
+  const std::string text = "select a, /* \xe9\xff */ b\r\nfrom t where x = 1;\r\n";
+  for (const Case& c : cases) {
+    Write(file, text);
+    Write(Path("q.sq~"), "an old backup\n");
+    fs::permissions(file, fs::perms(0640));
+    {
+      testing::FaultDisk disk;
+      for (const Fault& f : c.faults) disk.Add(f);
+      EXPECT_EQ(BackupAndFormat({}, file), c.result) << c.name;
+    }
+    EXPECT_TRUE(Read(file) == text) << c.name;
+    EXPECT_EQ(Read(Path("q.sq~")), "an old backup\n") << c.name;
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms(0640)) << c.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 2) << c.name;
+  }
+  EXPECT_EQ(BackupAndFormat({}, file), kFormatDone);
+  EXPECT_TRUE(Read(Path("q.sq~")) == text);
+  EXPECT_EQ(Read(file).find("\r\n"), Read(file).find('\n') - 1);  // still CR LF
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms(0640));
 }
 
 TEST_F(BackupAndFormatTest, RefusesWhatCannotBeMovedAndTouchesNothing) {

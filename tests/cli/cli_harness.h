@@ -84,7 +84,10 @@ class CliFolder {
               const fs::path& stderrPath = {}) const {
     std::vector<std::string> envText;
     for (const auto& [k, v] : env_) envText.push_back(k + "=" + v);
-    if (const char* path = getenv("PATH")) envText.push_back(std::string("PATH=") + path);
+    // The sanitizer build's settings reach the child too (scripts/test-sanitize).
+    for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+      if (const char* value = getenv(name)) envText.push_back(std::string(name) + "=" + value);
+    }
     std::vector<char*> envp, argv;
     for (auto& e : envText) envp.push_back(e.data());
     envp.push_back(nullptr);

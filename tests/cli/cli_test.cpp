@@ -30,7 +30,27 @@ const std::string kWords = "just some words\n";
 const std::string kOverflow = "select 'x" + std::string(20000, 'a') + "\n";
 const std::string kOverflowMessages =
     "long.sql: input buffer overflow, can't enlarge buffer because scanner uses REJECT\n"
-    "long.sql: not formatted: one token is longer than the scanner's limit of 16,383 bytes";
+    "long.sql: not formatted: the scanner looks at most 16,383 bytes ahead, and one match here "
+    "needs more (an unclosed comment or quote, a very long word, or a long run of blanks after a "
+    "name)";
+const std::string kOneWarning = "vorn-format: 1 warning of the engine (--verbose shows them)\n";
+
+// Three statements, the second indented by four blanks.
+const std::string kThree = Lines({"select a from t;", "    select  b from u where x=1;", "select c from v;"});
+const std::string kThreeSecondFormatted =
+    Lines({"select a from t;", "    SELECT    b ", "    FROM      u ", "    WHERE     x = 1; ", " ",
+           "select c from v;"});
+
+// Every line of text with mark before it.
+std::string Marked(char mark, const std::string& text) {
+  std::string out;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('\n', pos) + 1;
+    (out += mark).append(text, pos, end - pos);
+    pos = end;
+  }
+  return out;
+}
 
 std::string Section(std::initializer_list<std::pair<const char*, int>> values) {
   std::string text = "[Formatting Options]\n";
@@ -74,7 +94,9 @@ const CliCase kCases[] = {
     {"OneFileToStandardOutput", {"--no-config", "q.sql"}, {{"q.sql", kBasic}}, "", kBasicOut, "", 0,
      {{"q.sql", kBasic}}},
     {"FilesInTurn", {"--no-config", "q.sql", "-", "r.sql"}, {{"q.sql", kBasic}, {"r.sql", kStray}},
-     kWords, kBasicOut + kWords + kStrayOut, "r.sql: Unbalanced parenthesis\n", 0, {}},
+     kWords, kBasicOut + kWords + kStrayOut, kOneWarning, 0, {}},
+    {"OutputDashIsStandardOutput", {"--no-config", "q.sql", "-o", "-"}, {{"q.sql", kBasic}}, "",
+     kBasicOut, "", 0, {{"-", std::nullopt}}},
     {"OutputFile", {"--no-config", "q.sql", "-o", "out.sql"}, {{"q.sql", kBasic}}, "", "", "", 0,
      {{"out.sql", kBasicOut}, {"q.sql", kBasic}}},
     {"OutputOntoItsOwnInput", {"--no-config", "q.sql", "-o", "q.sql"}, {{"q.sql", kBasic}}, "", "",
@@ -88,24 +110,90 @@ const CliCase kCases[] = {
      {{"q.sql", kBasicOut}, {"q.sq~", kBasic}, {"plain", kBasicOut}, {"plain.~", kBasic}}},
     {"InPlaceWithoutBackup", {"--no-config", "-i", "--no-backup", "q.sql"}, {{"q.sql", kBasic}}, "",
      "", "", 0, {{"q.sql", kBasicOut}, {"q.sq~", std::nullopt}}},
-    // All back up to x.~: formatted one after the other, the last one's text stays.
-    {"FilesSharingABackupNameInTurn",
-     {"--no-config", "-i", "-j", "6", "x.a", "x.b", "x.c", "x.d", "x.e", "x.h"},
-     {{"x.a", kBasic}, {"x.b", kBasic}, {"x.c", kBasic}, {"x.d", kBasic}, {"x.e", kBasic},
-      {"x.h", kStray}},
-     "", "", "x.h: Unbalanced parenthesis\n", 0,
-     {{"x.a", kBasicOut}, {"x.b", kBasicOut}, {"x.c", kBasicOut}, {"x.d", kBasicOut},
-      {"x.e", kBasicOut}, {"x.h", kStrayOut}, {"x.~", kStray}}},
+    // One name however the path is spelled, and never a bare "~".
+    {"BackupNameFromTheAbsolutePath", {"--no-config", "-i", "./query", "d.x/a", "d.x/readme"},
+     {{"query", kBasic}, {"d.x/a", kBasic}, {"d.x/readme", kBasic}}, "", "", "", 0,
+     {{"query.~", kBasic}, {"quer~", std::nullopt}, {"d.x/a.~", kBasic}, {"d.x/~", std::nullopt},
+      {"d.x/readm~", kBasic}}},
+    // a.sql and a.sqc both back up to a.sq~; the backup of n. is n~, another file of the run.
+    {"FilesSharingABackupName", {"--no-config", "-i", "-j", "3", "a.sql", "a.sqc", "n.", "n~"},
+     {{"a.sql", kBasic}, {"a.sqc", kStray}, {"n.", kBasic}, {"n~", kStray}}, "", "",
+     "a.sqc: not formatted: its backup name a.sq~ is also the backup name of a.sql (--no-backup "
+     "keeps no backup)\n"
+     "n.: not formatted: its backup name is n~, a file of this run (--no-backup keeps no backup)\n" +
+         kOneWarning,
+     2, {{"a.sql", kBasicOut}, {"a.sq~", kBasic}, {"a.sqc", kStray}, {"n.", kBasic}, {"n~", kStrayOut}}},
+    {"FilesSharingABackupNameWithoutBackups",
+     {"--no-config", "-i", "--no-backup", "a.sql", "a.sqc"}, {{"a.sql", kBasic}, {"a.sqc", kBasic}},
+     "", "", "", 0, {{"a.sql", kBasicOut}, {"a.sqc", kBasicOut}, {"a.sq~", std::nullopt}}},
     {"NamedLikeABackupIsNotTouched", {"--no-config", "-i", "q.sq~"}, {{"q.sq~", kBasic}}, "", "",
      "q.sq~: the file is named like a backup; not formatted\n", 2, {{"q.sq~", kBasic}}},
 
-    // --check writes nothing.
-    {"CheckListsTheFilesThatWouldChange", {"--no-config", "--check", "words.sql", "raw.sql"},
-     {{"words.sql", kWords}, {"raw.sql", kBasic}}, "", "", "raw.sql\n", 1,
-     {{"words.sql", kWords}, {"raw.sql", kBasic}, {"raw.sq~", std::nullopt}}},
-    {"CheckStandardInput", {"--no-config", "--check"}, {}, kBasic, "", "<stdin>\n", 1, {}},
-    {"CheckQuiet", {"--no-config", "--check", "-q", "raw.sql"}, {{"raw.sql", kBasic}}, "", "", "", 1,
+    // --check writes nothing and lists the files that would change on standard output.
+    {"CheckListsTheFilesThatWouldChange",
+     {"--no-config", "--check", "words.sql", "raw.sql", "done.sql", "long.sql", "stray.sql"},
+     {{"words.sql", kWords}, {"raw.sql", kBasic}, {"done.sql", kBasicOut}, {"long.sql", kOverflow},
+      {"stray.sql", kStray}},
+     "", "raw.sql\nstray.sql\n", kOverflowMessages + "\n" + kOneWarning, 2,
+     {{"words.sql", kWords}, {"raw.sql", kBasic}, {"raw.sq~", std::nullopt}, {"stray.sql", kStray}}},
+    {"CheckFindsChanges", {"--no-config", "--check", "raw.sql", "done.sql"},
+     {{"raw.sql", kBasic}, {"done.sql", kBasicOut}}, "", "raw.sql\n", "", 1, {}},
+    {"CheckFindsNone", {"--no-config", "--check", "done.sql"}, {{"done.sql", kBasicOut}}, "", "", "", 0,
      {}},
+    {"CheckStandardInput", {"--no-config", "--check"}, {}, kBasic, "<stdin>\n", "", 1, {}},
+    {"CheckStandardInputUnderAName", {"--no-config", "--check", "--stdin-filename", "db/q.sql"}, {},
+     kBasic, "db/q.sql\n", "", 1, {}},
+    {"CheckQuiet", {"--no-config", "--check", "-q", "raw.sql"}, {{"raw.sql", kBasic}}, "", "raw.sql\n",
+     "", 1, {}},
+    // A host program never stays as it is: the message says why.
+    {"CheckEmbeddedSqlSaysWhy", {"--no-config", "--check", "--ext", "pc", "-r", "src"},
+     {{"src/p.pc", "int x;\nEXEC SQL select a into :x from t;\n"}}, "", "src/p.pc\n",
+     "src/p.pc: embedded SQL is never left as it is: each pass adds a line after every embedded "
+     "statement, so --check always lists it\n",
+     1, {}},
+
+    // --diff: a unified diff of what would change, also with --check.
+    {"DiffShowsWhatWouldChange", {"--no-config", "--diff", "raw.sql", "done.sql"},
+     {{"raw.sql", kBasic}, {"done.sql", kBasicOut}}, "",
+     "--- raw.sql\n+++ raw.sql\n@@ -1,1 +1,6 @@\n-" + kBasic + "\n\\ No newline at end of file\n" +
+         Marked('+', kBasicOut),
+     "", 1, {{"raw.sql", kBasic}}},
+    {"DiffWithCheck", {"--no-config", "--check", "--diff", "three.sql"}, {{"three.sql", kThree}}, "",
+     "--- three.sql\n+++ three.sql\n@@ -1,3 +1,10 @@\n" +
+         Marked('-', kThree) + Marked('+', Lines({"SELECT    a ", "FROM      t; ", " ", "SELECT    b ",
+                                                  "FROM      u ", "WHERE     x = 1; ", " ",
+                                                  "SELECT    c ", "FROM      v; ", " "})),
+     "", 1, {{"three.sql", kThree}}},
+    {"DiffFindsNone", {"--no-config", "--diff", "done.sql"}, {{"done.sql", kBasicOut}}, "", "", "", 0, {}},
+
+    // --lines: only the range, its first line keeping its column; the rest byte for byte.
+    {"LinesFormatOnlyTheRange", {"--no-config", "--lines", "2:2"}, {}, kThree, kThreeSecondFormatted,
+     "", 0, {}},
+    {"LinesKeepCrLf", {"--no-config", "--lines", "2:2"}, {},
+     "select a from t;\r\n  select b from u;\r\nselect c from v;", 
+     "select a from t;\r\n  SELECT    b \r\n  FROM      u; \r\n \r\nselect c from v;", "", 0, {}},
+    {"LinesOfAFileInADiff", {"--no-config", "--diff", "--lines", "2:2", "three.sql"},
+     {{"three.sql", kThree}}, "",
+     "--- three.sql\n+++ three.sql\n@@ -1,3 +1,6 @@\n select a from t;\n"
+     "-    select  b from u where x=1;\n" +
+         Marked('+', Lines({"    SELECT    b ", "    FROM      u ", "    WHERE     x = 1; ", " "})) +
+         " select c from v;\n",
+     "", 1, {{"three.sql", kThree}}},
+    {"LinesWithoutSqlLeaveTheText", {"--no-config", "--lines", "1:1"}, {}, kWords + kBasic,
+     kWords + kBasic, "", 0, {}},
+    {"LinesBeyondTheTextGiveTheTextBack", {"--no-config", "--lines", "2:4", "--stdin-filename", "q.sql"},
+     {}, kThree, kThree, "q.sql: --lines 2:4: the text has 3 lines\n", 2, {}},
+    {"LinesOfAnOverflowGiveTheTextBack", {"--no-config", "--lines", "1:1"}, {}, kOverflow + kBasic,
+     kOverflow + kBasic,
+     "<stdin>: input buffer overflow, can't enlarge buffer because scanner uses REJECT\n"
+     "<stdin>: not formatted: the scanner looks at most 16,383 bytes ahead, and one match here needs "
+     "more (an unclosed comment or quote, a very long word, or a long run of blanks after a name)\n",
+     2, {}},
+    {"LinesNotInPlace", {"--no-config", "-i", "--lines", "1:1", "q.sql"}, {{"q.sql", kBasic}}, "", "",
+     "vorn-format: --in-place excludes --lines\nRun with --help for more information.\n", 2,
+     {{"q.sql", kBasic}}},
+    {"DumpTokensRefusesOtherModes", {"--dump-tokens", "q.sql", "--check"}, {{"q.sql", kBasic}}, "", "",
+     "vorn-format: --dump-tokens takes no other mode nor FILE, not --check\n", 2, {}},
 
     // Where the files come from.
     {"JobList", {"--no-config", "-i", "--no-backup", "--list", "jobs.lis"},
@@ -160,8 +248,21 @@ const CliCase kCases[] = {
     {"WordThatIsNoValue", {"--alignment", "middle"}, {}, "", "",
      "vorn-format: --alignment: expected left, center, right, or a number from 0 to 2, not 'middle'\n",
      2, {}},
-    {"ProfileThatDoesNotExist", {"--profile", "none.ini"}, {}, kBasic, "", "none.ini: no such profile\n",
-     2, {}},
+    // A filter that cannot run gives its text back.
+    {"ProfileThatDoesNotExist", {"--profile", "none.ini"}, {}, kBasic, kBasic,
+     "none.ini: no such profile\n", 2, {}},
+    {"StandardInputTakesTheProjectFileOfItsName", {"--stdin-filename", "proj/q.sql"},
+     {{"proj/.vorn.ini", Section({{"Alignment", 2}, {"Interval", 4}})}}, kBasic, kBasicOutRight, "",
+     0, {}},
+    {"ArgumentThatCannotBeParsed", {"--no-config", "--lines", "3"}, {}, kBasic, kBasic,
+     "vorn-format: --lines: expected A:B with 1 <= A <= B, not '3'\n", 2, {}},
+    {"UnknownFlag", {"--no-config", "--bogus"}, {}, kBasic, kBasic,
+     "vorn-format: The following argument was not expected: --bogus\n"
+     "Run with --help for more information.\n", 2, {}},
+    // Not a filter when a file is named: standard input is not touched.
+    {"UnknownFlagWithAFile", {"--no-config", "--bogus", "q.sql"}, {{"q.sql", kBasic}}, kWords, "",
+     "vorn-format: The following argument was not expected: --bogus\n"
+     "Run with --help for more information.\n", 2, {{"q.sql", kBasic}}},
 
     // Faults: a message naming the file, exit status 2, nothing lost, the other files go on.
     {"MissingFileTheOthersGoOn", {"--no-config", "-i", "--no-backup", "missing.sql", "q.sql"},
@@ -182,7 +283,8 @@ const CliCase kCases[] = {
      {{"out.sql", "keep\n"}}},
     {"OverflowOnStandardInputGivesTheTextBack", {"--no-config"}, {}, kOverflow, kOverflow,
      "<stdin>: input buffer overflow, can't enlarge buffer because scanner uses REJECT\n"
-     "<stdin>: not formatted: one token is longer than the scanner's limit of 16,383 bytes\n",
+     "<stdin>: not formatted: the scanner looks at most 16,383 bytes ahead, and one match here needs "
+     "more (an unclosed comment or quote, a very long word, or a long run of blanks after a name)\n",
      2, {}},
 
     // Text without SQL comes through unchanged.
@@ -193,8 +295,13 @@ const CliCase kCases[] = {
      "", "", 0, {{"out.sql", kWords}}},
 
     // Engine messages.
-    {"WarningNamesTheFile", {"--no-config", "q.sql"}, {{"q.sql", kStray}}, "", kStrayOut,
-     "q.sql: Unbalanced parenthesis\n", 0, {}},
+    {"WarningsAreCounted", {"--no-config", "q.sql"}, {{"q.sql", kStray}}, "", kStrayOut, kOneWarning,
+     0, {}},
+    {"VerboseShowsWarningsOnOneLineEach", {"--no-config", "--verbose", "q.sql"},
+     {{"q.sql", "select a) from t;\n'p\nq'"}}, "", kStrayOut + "'p\nq'",
+     "q.sql: Treat the text as pure SQL\nq.sql: Unbalanced parenthesis\n"
+     "q.sql: Error detected, unbalanced parenthesis near token 'p\\nq'\n",
+     0, {}},
     {"VerboseAddsTheClassification", {"--no-config", "--verbose"}, {}, kStray, kStrayOut,
      "<stdin>: Treat the text as pure SQL\n<stdin>: Unbalanced parenthesis\n", 0, {}},
     {"QuietSilencesWarnings", {"--no-config", "--quiet"}, {}, kStray, kStrayOut, "", 0, {}},
@@ -298,6 +405,24 @@ TEST(Cli, NoProgressLineInTextOnATerminal) {
 // another one's name (p1. backs up to p1~), some sharing a backup name
 // through a link: four jobs give the bytes, messages and status of one (in
 // place, they start folder by folder).
+// A run whose standard output is a pipe, read to its end as it comes.
+CliRun RunThroughPipe(const CliFolder& folder, const std::vector<std::string>& args) {
+  CliRun run;
+  int fds[2];
+  if (pipe(fds) != 0) return run;
+  pid_t pid = folder.Start(args, STDIN_FILENO, "/proc/self/fd/" + std::to_string(fds[1]));
+  close(fds[1]);
+  char block[4096];
+  for (ssize_t n; (n = read(fds[0], block, sizeof block)) > 0;) run.out.append(block, size_t(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::ifstream err(folder.root() / "stderr", std::ios::binary);
+  run.err.assign(std::istreambuf_iterator<char>(err), {});
+  return run;
+}
+
 TEST(Cli, JobsGiveTheSameResultAsOne) {
   const std::string kinds[] = {kBasic, kStray, kWords, kOverflow, "select a from t;\n"};
   auto fill = [&](CliFolder& f) {
@@ -344,6 +469,16 @@ TEST(Cli, JobsGiveTheSameResultAsOne) {
     EXPECT_EQ(r4.status, r1.status) << mode;
     EXPECT_EQ(r4.out, r1.out) << mode;
     EXPECT_EQ(r4.err, r1.err) << mode;
+    if (!*mode) {
+      // Into a pipe, a job whose turn it is writes as it formats.
+      for (const char* jobs : {"1", "4"}) {
+        args1[2] = jobs;
+        CliRun piped = RunThroughPipe(one, args1);
+        EXPECT_EQ(piped.status, r1.status) << jobs;
+        EXPECT_TRUE(piped.out == r1.out) << jobs;
+        EXPECT_EQ(piped.err, r1.err) << jobs;
+      }
+    }
     for (const std::string& n : names) {
       EXPECT_EQ(four.Read(n), one.Read(n)) << mode << " " << n;
       std::string backup = BackupName(n);
@@ -369,6 +504,37 @@ std::string BigText() {
   std::string text;
   for (int i = 0; i < 200000; ++i) text += "select a, b, c from t where x = 1 and y = 2 order by a;\n";
   return text;
+}
+
+// Large files go to standard output as they are formatted when their turn
+// has come, through a temporary file when formatted ahead of it: the bytes
+// are the same whatever standard output is and however many jobs run.
+TEST(Cli, LargeFilesToStandardOutputGiveTheSameBytesEveryWay) {
+  CliFolder folder;
+  const std::string big = BigText();
+  for (const char* name : {"big.sql", "big2.sql"}) folder.Write(name, big);
+  for (const char* name : {"small.sql", "small2.sql"}) folder.Write(name, kBasic);
+  std::string words;
+  while (words.size() < (9 << 20)) words += kWords;
+  folder.Write("words.txt", words);  // no SQL: through unchanged
+  const std::vector<std::string> files = {"small.sql", "big.sql", "words.txt", "big2.sql", "small2.sql"};
+  std::vector<std::string> args = {"--no-config", "-j", "1", "big.sql"};
+  const std::string bigOut = folder.Run(args).out;
+  ASSERT_GT(bigOut.size(), big.size());
+  std::string expected;
+  for (const std::string& f : files)
+    expected += f.rfind("big", 0) == 0 ? bigOut : f.rfind("small", 0) == 0 ? kBasicOut : *folder.Read(f);
+  args.pop_back();
+  args.insert(args.end(), files.begin(), files.end());
+  for (const char* jobs : {"1", "3"}) {
+    args[2] = jobs;
+    for (bool pipe : {false, true}) {
+      CliRun run = pipe ? RunThroughPipe(folder, args) : folder.Run(args);
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(run.out == expected) << jobs << (pipe ? " into a pipe" : " into a file");
+    }
+  }
+  EXPECT_EQ(folder.TempFilesLeft(), 0u);
 }
 
 // Interrupted while it formats into the temporary file beside the output
@@ -464,12 +630,12 @@ TEST(Cli, RecursiveSkipsHiddenIgnoredAndLinksOutOfTheTree) {
   fs::remove_all(folder.Path("repo/.git"));
   run = folder.Run({"--no-config", "--check", "-r", "repo"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("repo/build/b.sql\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("repo/build/b.sql\n"), std::string::npos) << run.out;
   EXPECT_EQ(run.err.find("skipped"), std::string::npos) << run.err;
   // A folder given is walked even when an ignore file names it.
   run = folder.Run({"--no-config", "--check", "-r", "repo/src/old"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("repo/src/old/o.sql\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("repo/src/old/o.sql\n"), std::string::npos) << run.out;
 }
 
 }  // namespace

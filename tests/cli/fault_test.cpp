@@ -71,7 +71,7 @@ TEST_P(JobFaultTest, LeavesEverythingAsItWas) {
   folder.Write("q.sq~", "older");
   folder.Write("out.sql", "out");
   const std::string file = folder.Path("q.sql").string(), out = folder.Path("out.sql").string();
-  Job job{{file, false}, FormatOptions{}};
+  Job job{{file, false, {}}, FormatOptions{}};
   JobSettings settings;
   settings.mode = c.mode;
   settings.outputPath = out;
@@ -125,7 +125,7 @@ class StandardInputFrom {
 TEST(CliFaults, StandardInputComesBackWhenNoTemporaryFileCanBeMade) {
   CliFolder folder;
   folder.Write("in", kText);
-  Job job{{"", true}, FormatOptions{}};
+  Job job{{"", true, {}}, FormatOptions{}};
   for (int error : {ENOENT, ENOSPC}) {
     StandardInputFrom in(folder.Path("in"));
     FaultDisk disk(Fault{DiskOp::kMakeTemp, 1, error, true});
