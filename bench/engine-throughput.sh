@@ -104,25 +104,27 @@ done
 # Instructions: valgrind counts every instruction of the process; the count
 # of the tiny file is the start-up, taken off before dividing by the bytes.
 # A pipelined run counts on two threads: the sum is the work, the busiest
-# thread (a worker of vorn-format, which does not start the process) bounds
-# the wall time.
-instr() {  # "ALL BUSIEST": instructions of the command "$@", all threads and the busiest
+# thread bounds the wall time (the start-up is taken off it too when it is
+# the thread that started the process).
+instr() {  # "ALL BUSIEST FIRST": instructions of the command "$@": all threads, the
+           # busiest, and 1 when the busiest is the first thread
   local d
   d=$(mktemp -d "$out/callgrind-XXXXXX")
   valgrind --tool=callgrind --separate-threads=yes --callgrind-out-file="$d/cg" "$@" >/dev/null 2>&1
-  cat "$d"/cg* | awk '/^summary:/ { s += $2; if ($2 > m) m = $2 } END { print s, m }'
+  awk '/^summary:/ { s += $2; if ($2 > m) { m = $2; f = (FNR == NR) } } END { print s, m, f + 0 }' \
+    "$d"/cg-01 $(ls "$d"/cg-* | tail -n +2)
   rm -rf "$d"
 }
 slice=$out/engine-5mb.sql
 bytes=$(stat -c %s "$slice")
-read -r iv ivm < <(instr $vf "$slice" -o /dev/null)
-read -r iv0 _ < <(instr $vf "$out/tiny.sql" -o /dev/null)
-read -r ic _ < <(instr cat "$slice")
-read -r ic0 _ < <(instr cat "$out/tiny.sql")
+read -r iv ivm ivfirst < <(instr $vf "$slice" -o /dev/null)
+read -r iv0 _ _ < <(instr $vf "$out/tiny.sql" -o /dev/null)
+read -r ic _ _ < <(instr cat "$slice")
+read -r ic0 _ _ < <(instr cat "$out/tiny.sql")
 per_byte() { awk -v a="$1" -v b="$2" -v n="$bytes" 'BEGIN { print (a - b) / n }'; }
 printf 'instructions per byte (5 MB slice, start-up taken off)\n'
 printf '  vorn-format %6.1f (busiest thread %.1f)   cat %6.2f   start-up: vorn-format %.2f M, cat %.2f M\n' \
-  "$(per_byte "$iv" "$iv0")" "$(per_byte "$ivm" 0)" "$(per_byte "$ic" "$ic0")" \
+  "$(per_byte "$iv" "$iv0")" "$(per_byte "$ivm" "$((ivfirst ? iv0 : 0))")" "$(per_byte "$ic" "$ic0")" \
   "$(awk -v a="$iv0" 'BEGIN { print a / 1e6 }')" "$(awk -v a="$ic0" 'BEGIN { print a / 1e6 }')"
 
 tt=$(median "$vf $out/tiny.sql -o /dev/null")
