@@ -58,21 +58,23 @@ BatchReport RunBatchWithProgress(const std::vector<std::string>& entries, QWidge
   // Shown at once: while it is up, the windows under it take no input.
   progress.show();
 
-  const FormatOptions options = formatOptions;
+  // The options of the press; the engine's messages go to this thread's
+  // status line as they come.
+  FormatRequest request;
+  request.options = formatOptions;
   StatusSink status = SetStatusSink(nullptr);
   SetStatusSink(status);
+  if (status)
+    request.onStatus = [&progress, status](const StatusMessage& message) {
+      QMetaObject::invokeMethod(
+          &progress, [status, text = message.text] { status(text.c_str()); },
+          Qt::QueuedConnection);
+    };
 
   BatchReport report;
   QEventLoop loop;
   std::thread worker([&] {
-    formatOptions = options;
-    SetStatusSink([&progress, status](const char* text) {
-      if (!status) return;
-      QMetaObject::invokeMethod(
-          &progress, [status, line = std::string(text)] { status(line.c_str()); },
-          Qt::QueuedConnection);
-    });
-    report = RunBatch(entries, [&](int number, int total, const std::string& path) {
+    report = RunBatch(request, entries, [&](int number, int total, const std::string& path) {
       if (stop) return false;
       QMetaObject::invokeMethod(
           &progress,

@@ -10,14 +10,17 @@
 namespace vorn {
 
 BatchReport RunBatch(const std::vector<std::string>& entries, const BatchProgress& progress) {
-  std::vector<const std::string*> files;
-  for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-    if (!it->empty()) files.push_back(&*it);
-  // Every file starts from formatOptions as they are now; formatOptions is
-  // not changed.
   FormatRequest request;
   request.options = formatOptions;
   request.onStatus = ShowStatusMessage;
+  return RunBatch(request, entries, progress);
+}
+
+BatchReport RunBatch(const FormatRequest& request, const std::vector<std::string>& entries,
+                     const BatchProgress& progress) {
+  std::vector<const std::string*> files;
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+    if (!it->empty()) files.push_back(&*it);
   BatchReport report;
   const int total = int(files.size());
   for (int i = 0; i < total; ++i) {

@@ -130,13 +130,10 @@ QRect DialogUnits::Rect(int x, int y, int cx, int cy) const {
 }
 
 QFont DialogFont(const DialogTemplate& dialog) {
-  QFont font;
-  if (QString::fromLatin1(dialog.fontName) == QLatin1String(kDialogFontName)) {
-    font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setStyleHint(QFont::SansSerif);
-  } else {
-    font = QFont(Latin1(dialog.fontName));
-  }
+  // The faces templates name are those of another desktop; every dialog and
+  // the dialog bar take this desktop's own sans-serif UI font.
+  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  font.setStyleHint(QFont::SansSerif);
   font.setPointSize(dialog.pointSize);
   return font;
 }

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QFontDatabase>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -332,7 +333,10 @@ void FrameTest::dialogBarButtonsAndSaveOptions() {
   QCOMPARE(buttons[1]->text(), QStringLiteral("Batch"));
   QCOMPARE(buttons[1]->property("vornCommand").toInt(), 1015);
   QVERIFY(buttons[1]->geometry().top() > buttons[0]->geometry().bottom());
-  QCOMPARE(frame->m_wndDlgBar->font().family(), QStringLiteral("Times New Roman"));
+  // The desktop's own UI font, not the serif face the template names.
+  QCOMPARE(frame->m_wndDlgBar->font().family(),
+           QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+  QCOMPARE(frame->m_wndDlgBar->font().pointSize(), 8);
   // Right of the client area.
   QVERIFY(frame->m_wndDlgBar->mapTo(frame, QPoint(0, 0)).x() >
           frame->mdiArea()->mapTo(frame, QPoint(0, 0)).x());
