@@ -54,13 +54,14 @@ std::string FailureText(int result, const std::string& input, const std::string&
   }
 }
 
-// Inputs up to this size are formatted in memory for standard output.
+// Inputs up to this size are formatted in memory for standard output, as
+// long as the run's MemoryBudget has room for the text of those that wait.
 constexpr off_t kInMemoryBytes = 8 << 20;
 
 class Runner {
  public:
-  Runner(const Job& job, const JobSettings& settings, bool direct)
-      : job_(job), settings_(settings), direct_(direct) {
+  Runner(const Job& job, const JobSettings& settings, bool direct, MemoryBudget* budget)
+      : job_(job), settings_(settings), direct_(direct), budget_(budget) {
     name_ = job.input.Name();
   }
 
@@ -216,6 +217,18 @@ class Runner {
     struct stat st;
     return standardInput_ || (::stat(inputPath_.c_str(), &st) == 0 && st.st_size <= kInMemoryBytes);
   }
+  // Small, and room in memory for its text until its turn: about twice the
+  // input (the layout adds blanks and line breaks).
+  bool SmallAndRoomToWait() {
+    if (!Small()) return false;
+    if (direct_ || standardInput_ || !budget_) return true;
+    struct stat st;
+    if (::stat(inputPath_.c_str(), &st) != 0) return true;  // the run reports it
+    const int64_t bytes = 2 * int64_t(st.st_size);
+    if (!budget_->Take(bytes)) return false;
+    result_.heldBytes = bytes;
+    return true;
+  }
 
   // Standard output. A small input is formatted in memory and its text
   // written whole, or nothing of it when formatting fails. A large one whose
@@ -223,7 +236,7 @@ class Runner {
   // standard output; one formatted ahead of its turn goes into a temporary
   // file first.
   void ToStandardOutput() {
-    if (Small()) {
+    if (SmallAndRoomToWait()) {
       FormatInMemory();
     } else if (direct_) {
       StreamToStandardOutput();
@@ -508,6 +521,7 @@ class Runner {
   const Job& job_;
   const JobSettings& settings_;
   const bool direct_;
+  MemoryBudget* budget_;
   int ioError_ = 0;  // errno of a failed read or write of the last run
   std::string name_;
   JobResult result_;
@@ -537,8 +551,8 @@ Level StatusLevel(StatusKind kind) {
   return Level::kWarning;
 }
 
-JobResult FormatJob(const Job& job, const JobSettings& settings, bool itsTurn) {
-  return Runner(job, settings, itsTurn).Run();
+JobResult FormatJob(const Job& job, const JobSettings& settings, bool itsTurn, MemoryBudget* budget) {
+  return Runner(job, settings, itsTurn, budget).Run();
 }
 
 // Through a symbolic link, the file it names is formatted (and backed up
