@@ -29,7 +29,7 @@ void EmitToken(FormatRun& run, std::string_view token);
 // the actions (one call per token otherwise); emitter.cpp has the rest.
 namespace emit {
 
-[[gnu::always_inline]] inline void Blank(FormatRun& run) {
+inline void Blank(FormatRun& run) {
   EngineState& s = run.engineState;
   s.outputFile->Put(' ');
   s.column = Saturated(int64_t{s.column} + 1);
@@ -72,7 +72,7 @@ inline void Token(FormatRun& run, std::string_view token) {
   }
 }
 
-[[gnu::always_inline]] inline void EnsureBlank(FormatRun& run) {
+inline void EnsureBlank(FormatRun& run) {
   if (!run.engineState.lastWasBlank) Blank(run);
 }
 

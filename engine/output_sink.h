@@ -38,7 +38,7 @@ class OutputSink {
     }
     Append(data + start, length - start);
   }
-  [[gnu::always_inline]] void Put(char c) {
+  void Put(char c) {
     if (c == '\n' && writeCrLf_) Append("\r", 1);
     if (used_ == sizeof(buffer_)) Flush();
     buffer_[used_++] = c;
