@@ -7,13 +7,14 @@
 #include <climits>
 #include <string>
 
-#include "tests/engine/format_runner.h"
+#include "tests/support/engine_run.h"
+#include "tests/support/visible_text.h"
 
 namespace vorn {
 namespace {
 
 using testing::Format;
-using testing::FormatRun;
+using testing::EngineRun;
 using testing::SameText;
 
 struct ExtremeCase {
@@ -57,7 +58,7 @@ class ExtremeValueTest : public ::testing::TestWithParam<ExtremeCase> {};
 
 TEST_P(ExtremeValueTest, ColumnsSaturate) {
   const ExtremeCase& c = GetParam();
-  const FormatRun run = Format(c.input, c.options, c.presetColumn);
+  const EngineRun run = Format(c.input, c.options, c.presetColumn);
   EXPECT_EQ(run.result, kFormatDone);
   EXPECT_TRUE(SameText(c.expected, run.output));
 }
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Extremes, ExtremeValueTest, ::testing::ValuesIn(kExtrem
 TEST(ExtremeLineTest, HostLineOfTwoTo28Tabs) {
   const size_t tabs = size_t{1} << 28;
   const std::string head = "EXEC SQL COMMIT;";
-  const FormatRun run = Format(head + std::string(tabs, '\t') + "x");
+  const EngineRun run = Format(head + std::string(tabs, '\t') + "x");
   EXPECT_EQ(run.result, kFormatDone);
   const std::string formattedHead = "EXEC SQL \nCOMMIT    ; \n";
   ASSERT_EQ(run.output.size(), formattedHead.size() + tabs + 1);
