@@ -29,12 +29,23 @@ void EmitToken(FormatRun& run, std::string_view token);
 // the actions (one call per token otherwise); emitter.cpp has the rest.
 namespace emit {
 
-inline void Blank(FormatRun& run) {
+[[gnu::always_inline]] inline void Blank(FormatRun& run) {
   EngineState& s = run.engineState;
   s.outputFile->Put(' ');
   s.column = Saturated(int64_t{s.column} + 1);
   s.lastWasBlank = true;
   s.lastChar = ' ';
+}
+
+// EmitText of a text that holds no line feed and no tab: a name, a keyword,
+// a number, an operator.
+inline void PlainText(FormatRun& run, std::string_view text) {
+  if (text.empty()) return;
+  EngineState& s = run.engineState;
+  s.outputFile->Write(text.data(), text.size());
+  s.column = Saturated(s.column + static_cast<int64_t>(text.size()));
+  s.lastChar = text.back();
+  s.lastWasBlank = IsWhiteSpace(s.lastChar);
 }
 
 // EmitText of a text without line breaks or tabs, or else the full routine.
@@ -47,12 +58,7 @@ inline void Text(FormatRun& run, std::string_view text) {
       return;
     }
   }
-  if (text.empty()) return;
-  EngineState& s = run.engineState;
-  s.outputFile->Write(text.data(), text.size());
-  s.column = Saturated(s.column + static_cast<int64_t>(text.size()));
-  s.lastChar = text.back();
-  s.lastWasBlank = IsWhiteSpace(s.lastChar);
+  PlainText(run, text);
 }
 
 // Whether a token of length bytes, written at the current column, would make
@@ -72,7 +78,16 @@ inline void Token(FormatRun& run, std::string_view token) {
   }
 }
 
-inline void EnsureBlank(FormatRun& run) {
+// Token of a token that holds no line feed and no tab.
+inline void PlainToken(FormatRun& run, std::string_view token) {
+  if (run.engineState.column != 0 && !PassesWrapLength(run, token.size())) {
+    PlainText(run, token);
+  } else {
+    EmitToken(run, token);
+  }
+}
+
+[[gnu::always_inline]] inline void EnsureBlank(FormatRun& run) {
   if (!run.engineState.lastWasBlank) Blank(run);
 }
 

@@ -7,6 +7,7 @@
 #include <climits>
 #include <string>
 
+#include "tests/support/engine_invariants.h"
 #include "tests/support/engine_run.h"
 #include "tests/support/visible_text.h"
 
@@ -16,6 +17,18 @@ namespace {
 using testing::Format;
 using testing::EngineRun;
 using testing::SameText;
+
+// The run's text is the input's (engine_invariants.h), keyword case aside.
+std::string Broken(const std::string& input, const EngineRun& run) {
+  return testing::CheckRun(input, 0, LineEnds::kFromInput, run);
+}
+
+std::string Repeat(const std::string& text, size_t times) {
+  std::string all;
+  all.reserve(text.size() * times);
+  for (size_t i = 0; i < times; ++i) all += text;
+  return all;
+}
 
 struct ExtremeCase {
   const char* name;
@@ -77,6 +90,34 @@ TEST(ExtremeLineTest, HostLineOfTwoTo28Tabs) {
   EXPECT_EQ(run.output.compare(0, formattedHead.size(), formattedHead), 0);
   EXPECT_EQ(run.output.find_first_not_of('\t', formattedHead.size()), run.output.size() - 1);
   EXPECT_EQ(run.output.back(), 'x');
+}
+
+// Nesting far past the 1,024 entries of the stacks: the pushes beyond are
+// refused, and the text comes through whole.
+TEST(ExtremeInputTest, TenThousandNestedParentheses) {
+  const size_t depth = 10000;
+  // Each nested SELECT indents its lines further (up to the stack limit), so
+  // the output runs to some 100 MB.
+  const std::string inputs[] = {
+      "select a from t where " + std::string(depth, '(') + "x = 1" + std::string(depth, ')') + ";",
+      "select " + Repeat("(select ", depth) + "1" + std::string(depth, ')') + ";",
+  };
+  for (const std::string& input : inputs) {
+    const EngineRun run = Format(input);
+    EXPECT_EQ(run.result, kFormatDone);
+    EXPECT_EQ(Broken(input, run), "");
+  }
+}
+
+// 100 MB of statements with no line break: nothing quadratic in the line's
+// length, no column overflow, the text whole.
+TEST(ExtremeInputTest, HundredMegabyteLine) {
+  const std::string statement =
+      "select a, b c, 'x;y' from t where x in (select d from u where e = 1) and f = :g; ";
+  const std::string input = Repeat(statement, 100'000'000 / statement.size());
+  const EngineRun run = Format(input);
+  EXPECT_EQ(run.result, kFormatDone);
+  EXPECT_EQ(Broken(input, run), "");
 }
 
 }  // namespace

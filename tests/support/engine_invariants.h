@@ -227,15 +227,17 @@ inline std::string CheckRun(std::string_view input, int32_t keywordCase, LineEnd
     in.remove_prefix(3);
     out.remove_prefix(3);
   }
-  std::string inText(in), outText(out);
+  std::string inCopy, outCopy;  // CR LF read as LF, when the run wrote CR LF
   if (WritesCrLf(input, ends)) {
     for (size_t i = 0; i < out.size(); ++i) {
       if (out[i] == '\n' && (i == 0 || out[i - 1] != '\r')) {
         return "CR LF output has a bare LF at byte " + std::to_string(i);
       }
     }
-    inText = DropCrBeforeLf(in);
-    outText = DropCrBeforeLf(out);
+    inCopy = DropCrBeforeLf(in);
+    outCopy = DropCrBeforeLf(out);
+    in = inCopy;
+    out = outCopy;
   }
 
   bool embedded = false, pure = false;
@@ -245,8 +247,8 @@ inline std::string CheckRun(std::string_view input, int32_t keywordCase, LineEnd
   }
   if (embedded == pure) return "the run did not say whether the text is pure or embedded SQL";
   const std::vector<Segment> segments =
-      pure ? std::vector<Segment>{{false, inText}} : EmbeddedSegments(inText);
-  if (!SegmentMatcher(segments, outText, keywordCase != 1).Match()) {
+      pure ? std::vector<Segment>{{false, in}} : EmbeddedSegments(in);
+  if (!SegmentMatcher(segments, out, keywordCase != 1).Match()) {
     return pure ? "the output is not the input once white space is removed"
                 : "host text changed, or a statement is not the input once white space is removed";
   }
