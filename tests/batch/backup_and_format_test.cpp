@@ -111,14 +111,14 @@ TEST_F(BackupAndFormatTest, AFaultOnTheWayLeavesTheFileAndItsBackupByteForByte) 
     {
       testing::FaultDisk disk;
       for (const Fault& f : c.faults) disk.Add(f);
-      EXPECT_EQ(BackupAndFormat(file), c.result) << c.name;
+      EXPECT_EQ(BackupAndFormat({}, file), c.result) << c.name;
     }
     EXPECT_TRUE(Read(file) == text) << c.name;
     EXPECT_EQ(Read(Path("q.sq~")), "an old backup\n") << c.name;
     EXPECT_EQ(fs::status(file).permissions(), fs::perms(0640)) << c.name;
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 2) << c.name;
   }
-  EXPECT_EQ(BackupAndFormat(file), kFormatDone);
+  EXPECT_EQ(BackupAndFormat({}, file), kFormatDone);
   EXPECT_TRUE(Read(Path("q.sq~")) == text);
   EXPECT_EQ(Read(file).find("\r\n"), Read(file).find('\n') - 1);  // still CR LF
   EXPECT_EQ(fs::status(file).permissions(), fs::perms(0640));
