@@ -112,6 +112,7 @@ bool CBatchDialog::AddEntry(const std::string& path) {
     if (SameEntry(std::string_view(bytes.constData(), size_t(bytes.size())), path)) return false;
   }
   auto* item = new QListWidgetItem(ToName(path));
+  item->setToolTip(item->text());  // a long path shows only its start in the list
   item->setData(kEntryRole, QByteArray(path.data(), qsizetype(path.size())));
   l->addItem(item);
   return true;
@@ -196,7 +197,8 @@ void CBatchDialog::OnOpenEntry() {
   QByteArray bytes = item->data(kEntryRole).toByteArray();
   QString name = QFileInfo(QFile::decodeName(bytes)).absoluteFilePath();
   // The desktop's own application for the file, shown; no shell, no command line.
-  QDesktopServices::openUrl(QUrl::fromLocalFile(name));
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(name)))
+    platform::MessageBox("No application could open " + ToPath(name));
 }
 
 bool CBatchDialog::eventFilter(QObject* watched, QEvent* event) {

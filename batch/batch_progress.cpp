@@ -41,7 +41,8 @@ BatchReport RunBatchWithProgress(const std::vector<std::string>& entries, QWidge
   progress.setWindowModality(Qt::WindowModal);
   progress.setAutoClose(false);
   progress.setAutoReset(false);
-  progress.setMinimumWidth(progress.fontMetrics().averageCharWidth() * 60);
+  const int labelWidth = progress.fontMetrics().averageCharWidth() * 60;
+  progress.setMinimumWidth(labelWidth);
   progress.setLabelText(QStringLiteral("Formatting..."));
   auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), &progress);
   progress.setCancelButton(cancelButton);
@@ -57,31 +58,34 @@ BatchReport RunBatchWithProgress(const std::vector<std::string>& entries, QWidge
   // Shown at once: while it is up, the windows under it take no input.
   progress.show();
 
-  const FormatOptions options = formatOptions;
+  // The options of the press; the engine's messages go to this thread's
+  // status line as they come.
+  FormatRequest request;
+  request.options = formatOptions;
   StatusSink status = SetStatusSink(nullptr);
   SetStatusSink(status);
+  if (status)
+    request.onStatus = [&progress, status](const StatusMessage& message) {
+      QMetaObject::invokeMethod(
+          &progress, [status, text = message.text] { status(text.c_str()); },
+          Qt::QueuedConnection);
+    };
 
   BatchReport report;
   QEventLoop loop;
   std::thread worker([&] {
-    formatOptions = options;
-    SetStatusSink([&progress, status](const char* text) {
-      if (!status) return;
-      QMetaObject::invokeMethod(
-          &progress, [status, line = std::string(text)] { status(line.c_str()); },
-          Qt::QueuedConnection);
-    });
-    report = RunBatch(entries, [&](int number, int total, const std::string& path) {
+    report = RunBatch(request, entries, [&](int number, int total, const std::string& path) {
       if (stop) return false;
       QMetaObject::invokeMethod(
           &progress,
           [&, number, total, name = FileName(path)] {
-            current = name;
+            // The dialog grows with its label: a long path is cut in the middle.
+            current = progress.fontMetrics().elidedText(name, Qt::ElideMiddle, labelWidth);
             progress.setMaximum(total);
             progress.setValue(number - 1);
             if (!stop)
               progress.setLabelText(
-                  QStringLiteral("Formatting %1\n(%2 of %3)").arg(name).arg(number).arg(total));
+                  QStringLiteral("Formatting %1\n(%2 of %3)").arg(current).arg(number).arg(total));
           },
           Qt::QueuedConnection);
       return true;

@@ -10,14 +10,17 @@
 namespace vorn {
 
 BatchReport RunBatch(const std::vector<std::string>& entries, const BatchProgress& progress) {
-  std::vector<const std::string*> files;
-  for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-    if (!it->empty()) files.push_back(&*it);
-  // Every file starts from formatOptions as they are now; formatOptions is
-  // not changed.
   FormatRequest request;
   request.options = formatOptions;
   request.onStatus = ShowStatusMessage;
+  return RunBatch(request, entries, progress);
+}
+
+BatchReport RunBatch(const FormatRequest& request, const std::vector<std::string>& entries,
+                     const BatchProgress& progress) {
+  std::vector<const std::string*> files;
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+    if (!it->empty()) files.push_back(&*it);
   BatchReport report;
   const int total = int(files.size());
   for (int i = 0; i < total; ++i) {
@@ -25,6 +28,12 @@ BatchReport RunBatch(const std::vector<std::string>& entries, const BatchProgres
     if (progress && !progress(i + 1, total, path)) {
       report.notStarted = total - i;
       break;
+    }
+    // A pipe or a device would hold the run in its read (or never end it).
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      report.failures.push_back({path, kInputNotOpened, "not a regular file"});
+      continue;
     }
     const int result = BackupAndFormat(request, path);
     if (result == kFormatDone)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
+
 namespace vorn {
 
 struct BatchFailure {
@@ -24,11 +26,14 @@ struct BatchReport {
 // there are, and its path. False stops the run before that file.
 using BatchProgress = std::function<bool(int number, int total, const std::string& path)>;
 
-// Formats the entries from the last to the first under formatOptions as they
-// are when the run begins, every file from the same options (EXEC SQL in one
-// file does not move startIndent for the next); empty entries are passed
-// over. A failed file is
-// left as it was and the run goes on.
+// Formats the entries from the last to the first, every file from the
+// same request (EXEC SQL in one file does not move startIndent for the
+// next); empty entries are passed over, and what is no regular file is not
+// opened. A failed file is left as it was and the run goes on.
+BatchReport RunBatch(const FormatRequest& request, const std::vector<std::string>& entries,
+                     const BatchProgress& progress = {});
+// The same under formatOptions as they are now (they are not changed), each
+// status message going to ShowStatus.
 BatchReport RunBatch(const std::vector<std::string>& entries, const BatchProgress& progress = {});
 
 // Why the file at path was not formatted, for a BackupAndFormat result

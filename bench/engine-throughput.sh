@@ -2,8 +2,11 @@
 # Whole-process figures of vorn-format, each beside cat of the same input
 # (wall times are hyperfine medians; instruction counts are valgrind's, which
 # stay put where wall time on a shared machine does not):
-#   - MB/s on 50 MB of real pure SQL (-o /dev/null) and on an embedded-SQL file
-#   - instructions per input byte on a 5 MB slice (the start-up subtracted)
+#   - MB/s on 50 MB of real pure SQL (-o /dev/null) and on an embedded-SQL file,
+#     also on one processor (taskset), where the matching thread of a large
+#     pure-SQL input cannot run beside the layout
+#   - instructions per input byte on a 5 MB slice (the start-up subtracted),
+#     all threads together and the busiest thread alone
 #   - start-up: a 10-byte file
 #   - a tree of 3,000 small files to standard output, --jobs 1 and the default
 #   - peak memory on 1 GB
@@ -86,32 +89,42 @@ median() {  # median wall time in seconds of the command line $1 (hyperfine)
 size_mb() { awk -v n="$(stat -c %s "$1")" 'BEGIN { print n / 1e6 }'; }
 vf="$exe --no-config -q"
 
+rate() { awk -v m="$1" -v t="$2" 'BEGIN { print m / t }'; }
 echo "whole process, medians of $runs runs (hyperfine)"
 for f in "$out/engine-50mb.sql" "$out/embedded.pc"; do
   mb=$(size_mb "$f")
   tv=$(median "$vf $f -o /dev/null")
+  t1=$(median "taskset -c 0 $vf $f -o /dev/null")
   tc=$(median "cat $f")
-  printf '  %-16s %6.1f MB  vorn-format %6.3f s %7.1f MB/s   cat %6.3f s %8.1f MB/s\n' \
-    "$(basename "$f")" "$mb" "$tv" "$(awk -v m="$mb" -v t="$tv" 'BEGIN { print m / t }')" \
-    "$tc" "$(awk -v m="$mb" -v t="$tc" 'BEGIN { print m / t }')"
+  printf '  %-16s %6.1f MB  vorn-format %6.3f s %7.1f MB/s   one processor %6.3f s %7.1f MB/s   cat %6.3f s %8.1f MB/s\n' \
+    "$(basename "$f")" "$mb" "$tv" "$(rate "$mb" "$tv")" "$t1" "$(rate "$mb" "$t1")" \
+    "$tc" "$(rate "$mb" "$tc")"
 done
 
 # Instructions: valgrind counts every instruction of the process; the count
 # of the tiny file is the start-up, taken off before dividing by the bytes.
-instr() {  # instructions of the command "$@"
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
-    awk '/Collected/ { print $NF }'
+# A pipelined run counts on two threads: the sum is the work, the busiest
+# thread bounds the wall time (the start-up is taken off it too when it is
+# the thread that started the process).
+instr() {  # "ALL BUSIEST FIRST": instructions of the command "$@": all threads, the
+           # busiest, and 1 when the busiest is the first thread
+  local d
+  d=$(mktemp -d "$out/callgrind-XXXXXX")
+  valgrind --tool=callgrind --separate-threads=yes --callgrind-out-file="$d/cg" "$@" >/dev/null 2>&1
+  awk '/^summary:/ { s += $2; if ($2 > m) { m = $2; f = (FNR == NR) } } END { print s, m, f + 0 }' \
+    "$d"/cg-01 $(ls "$d"/cg-* | tail -n +2)
+  rm -rf "$d"
 }
 slice=$out/engine-5mb.sql
 bytes=$(stat -c %s "$slice")
-iv=$(instr $vf "$slice" -o /dev/null)
-iv0=$(instr $vf "$out/tiny.sql" -o /dev/null)
-ic=$(instr cat "$slice")
-ic0=$(instr cat "$out/tiny.sql")
+read -r iv ivm ivfirst < <(instr $vf "$slice" -o /dev/null)
+read -r iv0 _ _ < <(instr $vf "$out/tiny.sql" -o /dev/null)
+read -r ic _ _ < <(instr cat "$slice")
+read -r ic0 _ _ < <(instr cat "$out/tiny.sql")
+per_byte() { awk -v a="$1" -v b="$2" -v n="$bytes" 'BEGIN { print (a - b) / n }'; }
 printf 'instructions per byte (5 MB slice, start-up taken off)\n'
-printf '  vorn-format %6.1f   cat %6.2f   start-up: vorn-format %.2f M, cat %.2f M\n' \
-  "$(awk -v a="$iv" -v b="$iv0" -v n="$bytes" 'BEGIN { print (a - b) / n }')" \
-  "$(awk -v a="$ic" -v b="$ic0" -v n="$bytes" 'BEGIN { print (a - b) / n }')" \
+printf '  vorn-format %6.1f (busiest thread %.1f)   cat %6.2f   start-up: vorn-format %.2f M, cat %.2f M\n' \
+  "$(per_byte "$iv" "$iv0")" "$(per_byte "$ivm" "$((ivfirst ? iv0 : 0))")" "$(per_byte "$ic" "$ic0")" \
   "$(awk -v a="$iv0" 'BEGIN { print a / 1e6 }')" "$(awk -v a="$ic0" 'BEGIN { print a / 1e6 }')"
 
 tt=$(median "$vf $out/tiny.sql -o /dev/null")

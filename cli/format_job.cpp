@@ -53,16 +53,20 @@ std::string FailureText(int result, const std::string& input, const std::string&
   }
 }
 
+// Inputs up to this size are formatted in memory for standard output.
+constexpr off_t kInMemoryBytes = 8 << 20;
+
 class Runner {
  public:
-  Runner(const Job& job, const JobSettings& settings) : job_(job), settings_(settings) {
+  Runner(const Job& job, const JobSettings& settings, bool direct)
+      : job_(job), settings_(settings), direct_(direct) {
     name_ = job.input.Name();
   }
 
   JobResult Run() {
     if (!PrepareInput()) return std::move(result_);
     if (settings_.lines || settings_.mode == Mode::kDiff) {
-      InMemory();
+      BesideItsFormattedText();
       return std::move(result_);
     }
     switch (settings_.mode) {
@@ -176,7 +180,15 @@ class Runner {
     return FormatFile(Request(), input.c_str(), output.c_str()).code;
   }
 
+  // Standard output. A small input is formatted in memory and its text
+  // written whole, or nothing of it when formatting fails. A large one whose
+  // turn it is (everything before it written) streams straight into
+  // standard output; one formatted ahead of its turn goes into a temporary
+  // file first.
   void ToStandardOutput() {
+    struct stat st;
+    const bool small = standardInput_ || (::stat(inputPath_.c_str(), &st) == 0 && st.st_size <= kInMemoryBytes);
+    if (small ? FormatInMemory() : direct_ && StreamToStandardOutput()) return;
     auto out = Temp();
     if (!out) {
       GiveBackStandardInput();
@@ -192,6 +204,64 @@ class Runner {
       GiveBackStandardInput();
     }
     result_.temps.push_back(std::move(*out));
+  }
+
+  // The formatted text into a file in memory, then into emitText; false
+  // when no such file can be made (nothing is done then).
+  bool FormatInMemory() {
+    const int fd = fileio::CurrentDisk().MakeMemoryFile("vorn-format");
+    if (fd < 0) return false;
+    const int r = Format(inputPath_, fileio::ReopenName(fd, "/dev/fd/" + std::to_string(fd)));
+    std::string text;
+    if (r == kFormatDone) {
+      if (fileio::ReadAll(fd, text)) {
+        result_.emitText = std::move(text);
+      } else {
+        Error("cannot read the formatted text back: " + ErrnoText(errno));
+      }
+    } else if (r == kNoSqlFound) {
+      if (standardInput_) {
+        result_.emitText = *standardInput_;
+      } else if (fileio::ReadFile(inputPath_, text)) {
+        result_.emitText = std::move(text);
+      } else {
+        Error("cannot read the file: " + ErrnoText(errno));
+      }
+    } else {
+      Error(FailureText(r, inputPath_, "the formatted text"));
+      GiveBackStandardInput();
+    }
+    fileio::CurrentDisk().Close(fd);
+    return true;
+  }
+
+  // Straight into standard output, where it can be opened again without
+  // emptying what is there (a pipe, a terminal, a device); false when it
+  // cannot (nothing is done then).
+  bool StreamToStandardOutput() {
+    struct stat st;
+    if (::fstat(STDOUT_FILENO, &st) != 0 || S_ISREG(st.st_mode) || S_ISSOCK(st.st_mode)) return false;
+    const std::string out = fileio::ReopenName(STDOUT_FILENO, {});
+    if (out.empty() || std::fflush(stdout) != 0) return false;
+    const int r = Format(inputPath_, out);
+    const int error = errno;
+    if (r == kNoSqlFound) {
+      const int from = fileio::CurrentDisk().Open(inputPath_.c_str(), O_RDONLY | O_CLOEXEC, 0);
+      if (from < 0) {
+        Error("cannot read the file: " + ErrnoText(errno));
+      } else {
+        if (!fileio::CopyAll(from, STDOUT_FILENO)) result_.standardOutputError = ErrnoText(errno);
+        fileio::CurrentDisk().Close(from);
+      }
+    } else if (r == kOutputNotOpened) {
+      return false;
+    } else if (r == kOutputWriteFailed) {
+      result_.standardOutputError = ErrnoText(error);
+    } else if (r != kFormatDone) {
+      Error(FailureText(r, inputPath_, "standard output") +
+            "; standard output may hold part of the formatted text");
+    }
+    return true;
   }
 
   void Check() {
@@ -241,7 +311,7 @@ class Runner {
   }
 
   // --lines and --diff: the text and its formatted form side by side.
-  void InMemory() {
+  void BesideItsFormattedText() {
     std::string text;
     if (standardInput_) {
       text = *standardInput_;
@@ -398,6 +468,7 @@ class Runner {
 
   const Job& job_;
   const JobSettings& settings_;
+  const bool direct_;
   std::string name_;
   JobResult result_;
   std::string inputPath_;
@@ -426,8 +497,8 @@ Level StatusLevel(StatusKind kind) {
   return Level::kWarning;
 }
 
-JobResult FormatJob(const Job& job, const JobSettings& settings) {
-  return Runner(job, settings).Run();
+JobResult FormatJob(const Job& job, const JobSettings& settings, bool itsTurn) {
+  return Runner(job, settings, itsTurn).Run();
 }
 
 // Through a symbolic link, the file it names is formatted (and backed up

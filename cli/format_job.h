@@ -58,12 +58,16 @@ struct JobResult {
   std::string emitPath;
   std::optional<std::string> emitText;
   std::vector<fileio::TempFile> temps;  // removed with the result
+  // The job wrote standard output itself, and a write failed: why.
+  std::optional<std::string> standardOutputError;
 };
 
 // The level of an engine status message, by its kind.
 Level StatusLevel(StatusKind kind);
 
-JobResult FormatJob(const Job& job, const JobSettings& settings);
+// itsTurn: everything before this job is written, so that it may write
+// standard output itself as it formats.
+JobResult FormatJob(const Job& job, const JobSettings& settings, bool itsTurn = false);
 
 // The file that -i formats for a path as given: the file that a symbolic
 // link names, else the path itself; its backup name is made from this

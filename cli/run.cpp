@@ -95,6 +95,10 @@ class Reporter {
 
 // Writes a result's text to standard output; false when any write fails.
 bool Emit(const JobResult& r) {
+  if (r.standardOutputError) {
+    errno = 0;
+    return false;
+  }
   if (std::fflush(stdout) != 0) return false;
   if (r.emitText) return fileio::WriteAll(STDOUT_FILENO, *r.emitText);
   if (r.emitPath.empty()) return true;
@@ -253,11 +257,15 @@ std::vector<std::thread> StartWorkers(unsigned count, Work& work) {
 // Formats the jobs on `workers` threads, unit by unit in the given order,
 // and hands each result to emit in the order of the jobs; emit returns false
 // to stop the run. With a window, workers stay at most that many jobs ahead
-// of emit (results that hold temporary files; the units must then be single
-// jobs in the run's order); 0 means no bound.
+// of emit (results that hold text or temporary files). When the units are
+// single jobs in the run's order, this thread formats too: a job that no
+// worker has taken when its turn comes is formatted here, told that it is
+// its turn; and workers start one at a time, another each time this thread
+// waits for a result, so that many small files, which one or two threads
+// keep up with, are not spread over threads that mostly wait their turn.
 template <typename EmitFn>
 void RunJobs(const std::vector<Job>& jobs, const std::vector<Unit>& units,
-             const JobSettings& settings, unsigned workers, size_t window, EmitFn emit) {
+             const JobSettings& settings, unsigned workers, size_t window, bool inOrder, EmitFn emit) {
   struct Slot {
     JobResult result;
     bool done = false;
@@ -267,6 +275,7 @@ void RunJobs(const std::vector<Job>& jobs, const std::vector<Unit>& units,
   std::condition_variable slotDone;     // emit waits for its next slot
   std::condition_variable windowMoved;  // workers wait for room ahead
   size_t next = 0, emitted = 0, waitingFor = 0;
+  unsigned waitingForRoom = 0;
   bool stop = false;
   auto hasRoom = [&] { return window == 0 || next < emitted + window; };
 
@@ -275,7 +284,9 @@ void RunJobs(const std::vector<Job>& jobs, const std::vector<Unit>& units,
       size_t u;
       {
         std::unique_lock lock(mutex);
+        ++waitingForRoom;
         windowMoved.wait(lock, [&] { return stop || next >= units.size() || hasRoom(); });
+        --waitingForRoom;
         if (stop || next >= units.size()) return;
         u = next++;
       }
@@ -292,32 +303,60 @@ void RunJobs(const std::vector<Job>& jobs, const std::vector<Unit>& units,
       }
     }
   };
-  std::vector<std::thread> threads = StartWorkers(workers, work);
+  const unsigned first = inOrder ? std::min(workers, 1u) : workers;
+  std::vector<std::thread> threads = StartWorkers(first, work);
   // No thread to spare at all: this thread formats each job before it
   // emits it.
   const bool inline_ = threads.empty();
+  bool canGrow = threads.size() == first && threads.size() < workers;
 
   for (size_t i = 0; i < jobs.size(); ++i) {
     fileio::PollInterrupt();
-    if (inline_) {
-      slots[i].result = FormatJob(jobs[i], settings);
+    bool mine = inline_;
+    if (!inline_ && inOrder) {
+      std::lock_guard lock(mutex);
+      if (next == i) {
+        next = i + 1;
+        mine = true;
+      }
+    }
+    if (mine) {
+      slots[i].result = FormatJob(jobs[i], settings, /*itsTurn=*/true);
       slots[i].done = true;
     }
+    bool wake;
     {
       std::unique_lock lock(mutex);
       waitingFor = i;
+      if (!slots[i].done && canGrow) {
+        lock.unlock();
+        std::vector<std::thread> more = StartWorkers(1, work);
+        canGrow = more.size() == 1 && threads.size() + 1 < workers;
+        for (std::thread& t : more) threads.push_back(std::move(t));
+        lock.lock();
+      }
       slotDone.wait(lock, [&] { return slots[i].done; });
     }
     bool goOn = emit(i, slots[i].result);
-    slots[i].result = JobResult{};  // its temporary files go now
+    slots[i].result = JobResult{};  // its text and temporary files go now
     {
       std::lock_guard lock(mutex);
       emitted = i + 1;
       if (!goOn) stop = true;
+      wake = waitingForRoom > 0;
     }
-    if (window != 0 || !goOn) windowMoved.notify_all();
-    if (!goOn) break;
+    // One more job of room: one worker may go on.
+    if (!goOn) {
+      windowMoved.notify_all();
+      break;
+    }
+    if (window != 0 && wake) windowMoved.notify_one();
   }
+  {
+    std::lock_guard lock(mutex);
+    stop = true;
+  }
+  windowMoved.notify_all();
   for (std::thread& t : threads) t.join();
 }
 
@@ -399,6 +438,9 @@ int RunVornFormat(int argc, char** argv) {
 
   unsigned workers = line.jobs ? line.jobs : std::max(1u, std::thread::hardware_concurrency());
   workers = static_cast<unsigned>(std::min<size_t>(workers, jobs.size()));
+  // Jobs in the run's order: this thread is one of the workers.
+  const bool inOrder = settings.mode != Mode::kInPlace;
+  const unsigned threads = inOrder ? workers - 1 : workers;
 
   const bool toStandardOutput = settings.mode == Mode::kStandardOutput ||
                                 settings.mode == Mode::kCheck || settings.mode == Mode::kDiff;
@@ -408,13 +450,14 @@ int RunVornFormat(int argc, char** argv) {
       settings.mode == Mode::kStandardOutput ? 16 * static_cast<size_t>(workers) : 0;
   const std::vector<Unit> units =
       settings.mode == Mode::kInPlace ? InPlaceUnits(jobs) : SingleJobUnits(jobs.size());
-  RunJobs(jobs, units, settings, workers, window, [&](size_t i, const JobResult& r) {
+  RunJobs(jobs, units, settings, threads, window, inOrder, [&](size_t i, const JobResult& r) {
     for (const Message& m : r.messages) reporter.Show(m);
     status = std::max(status, r.status);
     reporter.Done(i + 1);
     if (toStandardOutput) {
       if (!Emit(r)) {
-        reporter.Error(std::string("vorn-format: cannot write standard output: ") + std::strerror(errno));
+        reporter.Error("vorn-format: cannot write standard output: " +
+                       (r.standardOutputError ? *r.standardOutputError : std::strerror(errno)));
         status = kStatusError;
         return false;
       }

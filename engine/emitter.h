@@ -37,6 +37,17 @@ namespace emit {
   s.lastChar = ' ';
 }
 
+// EmitText of a text that holds no line feed and no tab: a name, a keyword,
+// a number, an operator.
+inline void PlainText(FormatRun& run, std::string_view text) {
+  if (text.empty()) return;
+  EngineState& s = run.engineState;
+  s.outputFile->Write(text.data(), text.size());
+  s.column = Saturated(s.column + static_cast<int64_t>(text.size()));
+  s.lastChar = text.back();
+  s.lastWasBlank = IsWhiteSpace(s.lastChar);
+}
+
 // EmitText of a text without line breaks or tabs, or else the full routine.
 inline void Text(FormatRun& run, std::string_view text) {
   const char* p = text.data();
@@ -47,12 +58,7 @@ inline void Text(FormatRun& run, std::string_view text) {
       return;
     }
   }
-  if (text.empty()) return;
-  EngineState& s = run.engineState;
-  s.outputFile->Write(text.data(), text.size());
-  s.column = Saturated(s.column + static_cast<int64_t>(text.size()));
-  s.lastChar = text.back();
-  s.lastWasBlank = IsWhiteSpace(s.lastChar);
+  PlainText(run, text);
 }
 
 // Whether a token of length bytes, written at the current column, would make
@@ -67,6 +73,15 @@ inline bool PassesWrapLength(const FormatRun& run, size_t length) {
 inline void Token(FormatRun& run, std::string_view token) {
   if (run.engineState.column != 0 && !PassesWrapLength(run, token.size())) {
     Text(run, token);
+  } else {
+    EmitToken(run, token);
+  }
+}
+
+// Token of a token that holds no line feed and no tab.
+inline void PlainToken(FormatRun& run, std::string_view token) {
+  if (run.engineState.column != 0 && !PassesWrapLength(run, token.size())) {
+    PlainText(run, token);
   } else {
     EmitToken(run, token);
   }

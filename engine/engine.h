@@ -93,6 +93,8 @@ class ScanInput {
   virtual bool Failed() const = 0;
   // Back to the first byte, end-of-file and error marks cleared.
   virtual void Rewind() = 0;
+  // About how many bytes a read from the first byte yields; -1 when unknown.
+  virtual int64_t SizeHint() const { return -1; }
 };
 
 // Where a run writes the formatted text, in blocks.

@@ -58,9 +58,6 @@ InputHead ReadHead(ScanInput& input, bool findLineBreak) {
   return head;
 }
 
-// The scanner tells the run why it cannot go on.
-void ScannerFailed(void* run, StatusKind why) { static_cast<FormatRun*>(run)->Report(why); }
-
 class FileOutput final : public FormatOutput {
  public:
   explicit FileOutput(FILE* file) : file_(file) {}
@@ -83,6 +80,7 @@ class StringInput final : public ScanInput {
   }
   bool Failed() const override { return false; }
   void Rewind() override { position_ = 0; }
+  int64_t SizeHint() const override { return static_cast<int64_t>(text_.size()); }
 
  private:
   std::string_view text_;
@@ -116,7 +114,7 @@ FormatResult Format(const FormatRequest& request, ScanInput& input, FormatOutput
     ScanInput& scanInput = crlf || head.byteOrderMark ? static_cast<ScanInput&>(text) : input;
     scan::RestartScanner(&scanInput);  // nothing held over from an earlier run
     scan::SetStartCondition(DETECT);
-    result.code = scan::RunScanner({RuleAction, &run, ScannerFailed}, kSilentRules, kJoinedRules);
+    result.code = scan::RunScanner({RuleAction, &run, RuleActionFailed}, kSilentRules, kJoinedRules);
     scan::scanInput = nullptr;
     if (!sink.Flush() && result.code == kFormatDone) result.code = kOutputWriteFailed;
     result.startIndent = run.options.startIndent;

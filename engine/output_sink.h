@@ -19,24 +19,12 @@ class OutputSink {
   ~OutputSink() { Flush(); }
 
   void Write(const char* data, size_t length) {
-    if (!writeCrLf_) {
-      if (length <= sizeof(buffer_) - used_) [[likely]] {
-        std::memcpy(buffer_ + used_, data, length);
-        used_ += length;
-      } else {
-        Append(data, length);
-      }
+    if (!writeCrLf_ && length <= sizeof(buffer_) - used_) [[likely]] {
+      std::memcpy(buffer_ + used_, data, length);
+      used_ += length;
       return;
     }
-    size_t start = 0;
-    for (size_t i = 0; i < length; ++i) {
-      if (data[i] == '\n') {
-        Append(data + start, i - start);
-        Append("\r\n", 2);
-        start = i + 1;
-      }
-    }
-    Append(data + start, length - start);
+    WriteSlowly(data, length);
   }
   [[gnu::always_inline]] void Put(char c) {
     if (c == '\n' && writeCrLf_) Append("\r", 1);
@@ -67,6 +55,24 @@ class OutputSink {
   }
 
  private:
+  // Write of a text that does not fit, or in CR LF mode: kept out of line,
+  // so that the common write stays small where it is inlined.
+  [[gnu::noinline]] void WriteSlowly(const char* data, size_t length) {
+    if (!writeCrLf_) {
+      Append(data, length);
+      return;
+    }
+    size_t start = 0;
+    for (size_t i = 0; i < length; ++i) {
+      if (data[i] == '\n') {
+        Append(data + start, i - start);
+        Append("\r\n", 2);
+        start = i + 1;
+      }
+    }
+    Append(data + start, length - start);
+  }
+
   void Append(const char* data, size_t length) {
     if (length > sizeof(buffer_) - used_) {
       Flush();

@@ -42,16 +42,16 @@ void AndOr(FormatRun& run, std::string_view op) {
   switch (run.options.andOrPosition) {
     case 0:  // Beginning: the operator starts a line at the top of indentStack
       if (run.engineState.column > 0) EmitNewLine(run, true);
-      emit::Token(run, op);
+      emit::PlainToken(run, op);
       break;
     case 1:  // End of line
       emit::EnsureBlank(run);
-      emit::Token(run, op);
+      emit::PlainToken(run, op);
       EmitNewLine(run, true);
       break;
     default:  // Anywhere
       emit::EnsureBlank(run);
-      emit::Token(run, op);
+      emit::PlainToken(run, op);
       break;
   }
 }
@@ -74,6 +74,8 @@ void StartSelectClause(FormatRun& run, std::string_view keyword) {
   c.StartClause(start, static_cast<int>(keyword.size()), o.interval);
   EmitKeyword(run, keyword, onNewLine);
 }
+
+void RuleActionFailed(void* run, StatusKind why) { static_cast<FormatRun*>(run)->Report(why); }
 
 int RuleAction(void* context, Rule rule) {
   FormatRun& run = *static_cast<FormatRun*>(context);
@@ -153,26 +155,31 @@ int RuleAction(void* context, Rule rule) {
     case Rule::kAndOr:
       AndOr(run, KeywordToken(run));
       break;
+    // Tokens that hold no tab and no line feed (by their rule, or once their
+    // blanks are stripped or collapsed) are written without a search for one.
+    // A tab or a line feed alone is always Whitespace.
     case Rule::kObjectKeyword:
     case Rule::kOperatorKeyword:
-      emit::Token(run, KeywordToken(run));
+      emit::PlainToken(run, KeywordToken(run));
       break;
     case Rule::kHostVariable:
-      emit::Token(run, Rewritten(StripBlanks));
+      emit::PlainToken(run, Rewritten(StripBlanks));
       break;
     case Rule::kAliasedItem:  // its first word passed the scanner's rejection test
-      emit::Token(run, Rewritten(CollapseBlanks));
+      emit::PlainToken(run, Rewritten(CollapseBlanks));
       EndListItem(run);
       break;
     case Rule::kIdentifier:
-      emit::Token(run, Rewritten(StripBlanks));
+      emit::PlainToken(run, Rewritten(StripBlanks));
       break;
     case Rule::kStringLiteral:
+      emit::Token(run, Token());
+      break;
     case Rule::kNumber:
     case Rule::kTwoCharOperator:
     case Rule::kBracket:
     case Rule::kOtherChar:
-      emit::Token(run, Token());
+      emit::PlainToken(run, Token());
       break;
     case Rule::kWhitespace:
       if (s.column > 0) emit::EnsureBlank(run);
@@ -184,10 +191,10 @@ int RuleAction(void* context, Rule rule) {
     case Rule::kOneCharOperator: {
       std::string_view op = Token();
       if (op == "." || op == ":") {
-        emit::Token(run, op);
+        emit::PlainToken(run, op);
       } else {
         emit::EnsureBlank(run);
-        emit::Token(run, op);
+        emit::PlainToken(run, op);
         emit::EnsureBlank(run);
       }
       break;
@@ -222,7 +229,10 @@ int RuleAction(void* context, Rule rule) {
         return kNoSqlFound;
       }
       RestartFormattingPass(run, StatusKind::kPureSql, true, SQL);
-      break;
+      // Pure SQL never leaves SQL, and rejection depends on a match's text
+      // alone: the matching may run ahead on a thread of its own.
+      return scan::RunScannerPipelined({RuleAction, &run, RuleActionFailed}, kSilentRules,
+                                       kJoinedRules);
     default:
       run.Report(StatusKind::kNoActionFound);
       return kScannerInternalError;

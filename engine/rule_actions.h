@@ -15,6 +15,9 @@ namespace vorn {
 // FormatRun): runs the action of rule on the current token and returns
 // scan::kContinue or the run's result.
 int RuleAction(void* run, Rule rule);
+// The scanner's failure callback (a scan::Action's failed): the run reports
+// why the scanner cannot go on.
+void RuleActionFailed(void* run, StatusKind why);
 
 // The rules whose action does nothing (the classification pass's comments,
 // strings, blanks and other characters), for scan::RunScanner to pass over.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/rule_compiler.h"
@@ -38,9 +39,7 @@ struct ScannerState {
   char heldChar = '\0';  // the character under the NUL that ends the token
   bool inputEnded = false;  // the input ended while a partial match was held
   int startCondition = INITIAL;
-  // Set by Fail: why the scan could not go on, for RunScanner to report.
-  bool failed = false;
-  StatusKind failure = StatusKind::kNoActionFound;
+  StatusKind failure = StatusKind::kNoActionFound;  // why the last failed run ended
 };
 
 thread_local ScannerState scanner;
@@ -69,7 +68,6 @@ void Flush(ScannerState& s) {
 // so that the next run starts clean. RunScanner tells the action why.
 int Fail(ScannerState& s, int result, StatusKind why) {
   Flush(s);
-  s.failed = true;
   s.failure = why;
   return result;
 }
@@ -210,6 +208,34 @@ const OneCharTables& OneCharTablesFor(const Automaton& dfa, RuleSet silentRules,
   return tables;
 }
 
+// For each state that keeps itself on some bytes (inside a name, blanks, a
+// string or a comment), those bytes as a table of 256 flags, so that a run
+// of them costs one load and one test a byte. The end mark (byte 0) always
+// leaves the state. Shared by all threads; the automaton never changes.
+struct StayTables {
+  std::vector<uint8_t> flags;  // 256 per state that keeps itself
+  std::vector<int32_t> start;  // per state: its flags in flags, or -1
+};
+
+const StayTables& StayTablesFor(const Automaton& dfa) {
+  static const StayTables tables = [&] {
+    StayTables t;
+    t.start.assign(static_cast<size_t>(dfa.stateCount), -1);
+    for (int state = 0; state < dfa.stateCount; ++state) {
+      const unsigned row = dfa.Row(state);
+      bool keeps = false;
+      for (int c = 1; c < dfa.classCount && !keeps; ++c) keeps = dfa.next[row + c] == row;
+      if (!keeps) continue;
+      t.start[static_cast<size_t>(state)] = static_cast<int32_t>(t.flags.size());
+      for (unsigned b = 0; b < 256; ++b) {
+        t.flags.push_back(b != 0 && dfa.next[row + dfa.byteClass[b]] == row);
+      }
+    }
+    return t;
+  }();
+  return tables;
+}
+
 bool CreateBuffer(ScannerState& s) {
   s.chars.reset(new (std::nothrow) char[kBufferCapacity + 2]);
   s.stateStack.reset(new (std::nothrow) uint16_t[kBufferCapacity + 2]);
@@ -241,12 +267,60 @@ void RestartScanner(ScanInput* input) {
 
 namespace {
 
-int MatchLoop(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
+// Where the loop below hands its matches: to the actions, each match
+// NUL-terminated in the buffer while its action runs, or to a recorder.
+// Take returns kContinue or the run's result; Resume gives where the next
+// match starts.
+struct ToActions {
+  const Action& action;
+  ScannerState& s;
+
+  int Take(Rule rule, char* chars, int start, int end) {
+    tokenText = chars + start;
+    tokenLength = end - start;
+    s.heldChar = chars[end];
+    chars[end] = '\0';
+    s.scanPos = end;
+    return action(rule);
+  }
+  // The next match starts where the action left the scan: it may have
+  // restarted the scanner or rewritten the text.
+  int Resume(char* chars, int) {
+    chars[s.scanPos] = s.heldChar;
+    return s.scanPos;
+  }
+  int EndOfInput(char* chars, int condition) {
+    tokenText = chars;
+    tokenLength = 0;
+    return action(vorn::EndOfInput(condition));
+  }
+  void Failed(StatusKind why) { action.Failed(why); }
+};
+
+struct ToRecorder {
+  MatchRecorder& r;
+
+  int Take(Rule rule, char*, int start, int end) {
+    const uint32_t length = static_cast<uint32_t>(end - start);
+    *r.next++ = static_cast<uint32_t>(RuleNumber(rule)) << MatchRecorder::kLengthBits | length;
+    r.covered += length;
+    if (r.next == r.end || r.covered >= r.limit) [[unlikely]] return r.flush(r);
+    return kContinue;
+  }
+  int Resume(char*, int end) { return end; }
+  int EndOfInput(char*, int) {
+    r.endOfInput = true;
+    return 0;
+  }
+  void Failed(StatusKind why) { r.failure = why; }
+};
+
+template <typename Delivery>
+int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
   const Automaton& dfa = ScannerAutomaton();
   ScannerState& s = scanner;
   if (!s.chars && !CreateBuffer(s)) {
-    s.failed = true;
-    s.failure = StatusKind::kOutOfMemory;
+    delivery.Failed(StatusKind::kOutOfMemory);
     return kScannerInternalError;
   }
   // The tables in locals, so that the loop keeps them in registers.
@@ -263,6 +337,9 @@ int MatchLoop(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
   uint16_t* const stack = s.stateStack.get();
 
   const OneCharTables& oneChar = OneCharTablesFor(dfa, silentRules, joinedRules);
+  const StayTables& stays = StayTablesFor(dfa);
+  const uint8_t* const stayFlags = stays.flags.data();
+  const int32_t* const stayStart = stays.start.data();
   const unsigned classCount = 1u << rowShift;
   std::array<unsigned, kStartConditionCount> startRow;
   for (int c = 0; c < kStartConditionCount; ++c) startRow[c] = dfa.Row(dfa.startState[c]);
@@ -270,23 +347,7 @@ int MatchLoop(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
     return byteClass[static_cast<unsigned char>(chars[i])];
   };
   int start = s.scanPos;
-  // The match from start to end goes to its action: NUL-terminated, with the
-  // character under the NUL held.
-  auto setUpToken = [&](int end) {
-    tokenText = chars + start;
-    tokenLength = end - start;
-    s.heldChar = chars[end];
-    chars[end] = '\0';
-    s.scanPos = end;
-  };
-  // The next match starts where the action left the scan: it may have
-  // restarted the scanner or rewritten the text.
-  auto resume = [&] {
-    start = s.scanPos;
-    chars[start] = s.heldChar;
-  };
-
-  resume();
+  chars[start] = s.heldChar;
   for (;;) {
     const int condition = s.startCondition;
     const unsigned row0 = startRow[condition];
@@ -310,19 +371,17 @@ int MatchLoop(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
           if (table[here * classCount + after] != mark) break;
           ++end;
         }
-        setUpToken(end);
-        int result = action(static_cast<Rule>(mark));
+        const int result = delivery.Take(static_cast<Rule>(mark), chars, start, end);
         if (result != kContinue) return result;
-        resume();
+        start = delivery.Resume(chars, end);
         continue;
       }
     }
     if (const uint8_t rule = oneChar.firstByte[condition][static_cast<unsigned char>(chars[start])];
         rule != 0 && rule != kSkipByte) {
-      setUpToken(start + 1);
-      const int result = action(static_cast<Rule>(rule));
+      const int result = delivery.Take(static_cast<Rule>(rule), chars, start, start + 1);
       if (result != kContinue) return result;
-      resume();
+      start = delivery.Resume(chars, start + 1);
       continue;
     }
 
@@ -345,15 +404,18 @@ int MatchLoop(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
             // continue the match it is left for the next one.
             to = next[row + nulClass];
           } else if (pos > s.heldCount + 1) {
-            return Fail(s, kScannerInternalError,
-                        StatusKind::kEndOfBufferMissed);
+            delivery.Failed(StatusKind::kEndOfBufferMissed);
+            return Fail(s, kScannerInternalError, StatusKind::kEndOfBufferMissed);
           } else {
             int failure = 0;
             const int before = start;
             end = Refill(s, start, pos, failure);
             acceptEnd -= before - start;
             if (end == BufferEnd::kGoOn) continue;
-            if (end == BufferEnd::kFailed) return failure;
+            if (end == BufferEnd::kFailed) {
+              delivery.Failed(s.failure);
+              return failure;
+            }
             break;
           }
         }
@@ -371,12 +433,11 @@ int MatchLoop(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
       acceptEnd = accepts ? pos : acceptEnd;
       acceptRow = accepts ? to : acceptRow;
       if (to == row) {
-        // A state that keeps itself (inside a name, blanks, a string or a
-        // comment): test the following characters against this one row, so
-        // that each step need not wait for the load of the step before.
-        const uint16_t* const self = next + row;
+        // A state that keeps itself: the bytes that keep it by its table,
+        // so that each step need not wait for the load of the step before.
+        const uint8_t* const stay = stayFlags + stayStart[to >> rowShift];
         const unsigned char* p = reinterpret_cast<const unsigned char*>(chars) + pos;
-        while (self[byteClass[*p]] == to) ++p;
+        while (stay[*p]) ++p;
         pos = static_cast<int>(p - reinterpret_cast<const unsigned char*>(chars));
         acceptEnd = accepts ? pos : acceptEnd;
       }
@@ -384,14 +445,13 @@ int MatchLoop(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
     }
 
     if (end == BufferEnd::kInputEnds) [[unlikely]] {
-      tokenText = chars;
-      tokenLength = 0;
-      int result = action(EndOfInput(s.startCondition));
+      const int result = delivery.EndOfInput(chars, s.startCondition);
       if (result != kContinue) return result;
-      resume();
+      start = delivery.Resume(chars, s.scanPos);
       continue;
     }
     if (acceptRow == jamRow) [[unlikely]] {
+      delivery.Failed(StatusKind::kNoActionFound);
       return Fail(s, kScannerInternalError, StatusKind::kNoActionFound);
     }
 
@@ -418,8 +478,8 @@ int MatchLoop(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
         ++cursor;
         while (cursor >= acceptBegin[state + 1]) {
           if (sp == stack) [[unlikely]] {
-            return Fail(s, kScannerInternalError,
-                        StatusKind::kNoActionFound);
+            delivery.Failed(StatusKind::kNoActionFound);
+            return Fail(s, kScannerInternalError, StatusKind::kNoActionFound);
           }
           --sp;
           --pos;
@@ -435,22 +495,22 @@ int MatchLoop(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
       start = pos;
       continue;
     }
-    setUpToken(pos);
-    const int result = action(rule);
+    const int result = delivery.Take(rule, chars, start, pos);
     if (result != kContinue) return result;
-    resume();
+    start = delivery.Resume(chars, pos);
   }
 }
 
 }  // namespace
 
 int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
-  const int result = MatchLoop(action, silentRules, joinedRules);
-  if (scanner.failed) [[unlikely]] {
-    scanner.failed = false;
-    action.Failed(scanner.failure);
-  }
-  return result;
+  ToActions delivery{action, scanner};
+  return Scan(delivery, silentRules, joinedRules);
+}
+
+int RecordMatches(MatchRecorder& recorder, RuleSet silentRules, RuleSet joinedRules) {
+  ToRecorder delivery{recorder};
+  return Scan(delivery, silentRules, joinedRules);
 }
 
 int RunScanner(const Action& action) { return RunScanner(action, 0, 0); }

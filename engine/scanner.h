@@ -28,6 +28,7 @@ class TextInput final : public ScanInput {
   size_t Read(char* dst, size_t max) override;
   bool Failed() const override;
   void Rewind() override;
+  int64_t SizeHint() const override;
 
  private:
   void Skip();
@@ -45,6 +46,7 @@ class FileInput final : public ScanInput {
   size_t Read(char* dst, size_t max) override;
   bool Failed() const override;
   void Rewind() override;
+  int64_t SizeHint() const override;
 
  private:
   FILE* file_;
@@ -110,6 +112,36 @@ int RunScanner(const Action& action);
 // action on a text has the effect of its actions on the text's characters in
 // turn, get a run of such matches of one rule as one match.
 int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules);
+
+// Matches recorded instead of acted on: per match rule << kLengthBits |
+// length, in input order, into [next, end). When the array is full or the
+// matches recorded since the last flush cover limit bytes, flush is called
+// (it empties or replaces the array and resets covered) and its result other
+// than kContinue ends the run. Only for runs in which no action would steer
+// the scanner: the matches are those of RunScanner without actions.
+struct MatchRecorder {
+  static constexpr int kLengthBits = 24;
+  uint32_t* next = nullptr;
+  uint32_t* end = nullptr;
+  size_t covered = 0;
+  size_t limit = SIZE_MAX;
+  int (*flush)(MatchRecorder&) = nullptr;
+  bool endOfInput = false;  // set when the input ended; the result is then 0
+  StatusKind failure = StatusKind::kNoActionFound;  // why the matching failed
+};
+int RecordMatches(MatchRecorder& recorder, RuleSet silentRules, RuleSet joinedRules);
+
+// Like RunScanner, for a pass in which no action changes the start condition
+// or restarts the scanner, so that the matches depend on the input alone
+// (pure SQL after the classification pass): over an input of at least
+// pipelineMinBytes the matching runs on a thread of its own and hands the
+// matches over in batches, and the actions run on the calling thread as the
+// batches come, the same matches in the same order, each NUL-terminated and
+// open to rewriting as in RunScanner. A failure of the matching reaches
+// action.Failed and the result after the actions of the matches before it.
+// Smaller inputs, or no thread to be had, run as RunScanner does.
+int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joinedRules);
+extern constinit thread_local int64_t pipelineMinBytes;
 
 }  // namespace scan
 

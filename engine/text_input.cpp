@@ -1,5 +1,7 @@
 // TextInput: CR LF read as LF and a byte-order mark passed over; FileInput:
 // block reads from a C stream.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -61,6 +63,11 @@ void TextInput::Rewind() {
   Skip();
 }
 
+int64_t TextInput::SizeHint() const {
+  const int64_t raw = raw_.SizeHint();
+  return raw < 0 ? raw : raw - static_cast<int64_t>(skip_);
+}
+
 size_t FileInput::Read(char* dst, size_t max) { return std::fread(dst, 1, max, file_); }
 
 bool FileInput::Failed() const { return std::ferror(file_) != 0; }
@@ -68,6 +75,12 @@ bool FileInput::Failed() const { return std::ferror(file_) != 0; }
 void FileInput::Rewind() {
   std::rewind(file_);
   std::clearerr(file_);
+}
+
+int64_t FileInput::SizeHint() const {
+  struct stat st;
+  if (fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
 }
 
 }  // namespace vorn

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@ int Disk::Open(const char* path, int flags, mode_t mode) { return ::open(path, f
 int Disk::MakeTemp(char* pattern, int suffixLength) {
   return ::mkostemps(pattern, suffixLength, O_CLOEXEC);
 }
+int Disk::MakeMemoryFile(const char* label) { return ::memfd_create(label, MFD_CLOEXEC); }
 ssize_t Disk::Read(int fd, void* data, size_t size) { return ::read(fd, data, size); }
 ssize_t Disk::Write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
 int Disk::Sync(int fd) { return ::fsync(fd); }

@@ -20,6 +20,8 @@ class Disk {
   // mkstemps: the six X before the last suffixLength characters of pattern
   // become a fresh name; the file is created exclusively with mode 0600.
   virtual int MakeTemp(char* pattern, int suffixLength = 0);
+  // memfd_create: a file in memory with no name in any folder.
+  virtual int MakeMemoryFile(const char* label);
   virtual ssize_t Read(int fd, void* data, size_t size);
   virtual ssize_t Write(int fd, const void* data, size_t size);
   virtual int Sync(int fd);

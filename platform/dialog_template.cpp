@@ -74,9 +74,10 @@ QWidget* MakeControl(QWidget* dialog, const TemplateControl& c) {
       return button;
     }
     case ControlKind::kRadioButton: {
-      auto* radio = new QRadioButton(text, dialog);
-      radio->setAutoExclusive(false);  // its group's QButtonGroup is
-      return radio;
+      // Exclusive through its group's QButtonGroup, which takes over from the
+      // automatic exclusivity; left on, it keeps the button a radio button to
+      // a screen reader (off, it is announced as a check box).
+      return new QRadioButton(text, dialog);
     }
     case ControlKind::kCheckBox:
       return new QCheckBox(text, dialog);
@@ -129,13 +130,10 @@ QRect DialogUnits::Rect(int x, int y, int cx, int cy) const {
 }
 
 QFont DialogFont(const DialogTemplate& dialog) {
-  QFont font;
-  if (QString::fromLatin1(dialog.fontName) == QLatin1String(kDialogFontName)) {
-    font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setStyleHint(QFont::SansSerif);
-  } else {
-    font = QFont(Latin1(dialog.fontName));
-  }
+  // The faces templates name are those of another desktop; every dialog and
+  // the dialog bar take this desktop's own sans-serif UI font.
+  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  font.setStyleHint(QFont::SansSerif);
   font.setPointSize(dialog.pointSize);
   return font;
 }

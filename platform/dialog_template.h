@@ -93,8 +93,8 @@ struct DialogUnits {
   QRect Rect(int x, int y, int cx, int cy) const;
 };
 
-// The dialog font of a template: the desktop's sans-serif UI font for
-// kDialogFontName, else the named font, at the template's point size.
+// The dialog font of a template: the desktop's sans-serif UI font at the
+// template's point size, whatever face the template names.
 QFont DialogFont(const DialogTemplate& dialog);
 DialogUnits DialogUnitsOf(const QFont& font);
 

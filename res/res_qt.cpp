@@ -1,5 +1,6 @@
 #include "res/res_qt.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFontMetrics>
 #include <QImage>
@@ -120,6 +121,9 @@ QToolBar* BuildToolbar(const Toolbar& table, QWidget* parent, const CommandSink&
     bar->addAction(action);
     if (QWidget* widget = bar->widgetForAction(action)) widget->setAccessibleName(Text(button.name));
   }
+  // The button that shows the buttons a narrow window cuts off.
+  if (auto* more = bar->findChild<QAbstractButton*>(QStringLiteral("qt_toolbar_ext_button")))
+    more->setAccessibleName(QStringLiteral("More buttons"));
   return bar;
 }
 

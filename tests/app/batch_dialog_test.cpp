@@ -1,7 +1,7 @@
 // The batch dialog: its list, job lists, the remembered list and Beautify.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <atomic>
+#include <chrono>
+#include <future>
 
 #include <QDesktopServices>
 #include <QLineEdit>
@@ -13,6 +13,7 @@
 
 #include "app_fixture.h"
 #include "batch/batch_dialog.h"
+#include "fileio/disk.h"
 #include "options/profile.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
@@ -248,52 +249,79 @@ void BatchDialogTest::removeTakes256AtATimeAndOnlyDeleteRemoves() {
 
 void BatchDialogTest::doubleClickOpensTheEntry() {
   AppFixture fx;
-  OpenedUrls opened;
   CBatchDialog dialog;
   dialog.show();
   const std::string path = S(fx.root()) + "/with blank #1.sql";
   dialog.AddEntry("/other.sql");
   dialog.AddEntry(path);
   QListWidget* list = dialog.list();
-  const QRect second = list->visualItemRect(list->item(1));
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
-  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second.center());
-  QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(path))});
+  const QPoint second = list->visualItemRect(list->item(1)).center();
+  {
+    OpenedUrls opened;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second);
+    QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(path))});
+    QVERIFY(fx.messages.empty());
+  }
+  // The offscreen platform opens nothing: the user is told.
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second);
+  QCOMPARE(fx.messages, std::vector<std::string>{"No application could open " + path});
   QCOMPARE(list->count(), 2);
 }
+
+// Holds the first flush to disk, the formatting of one file under way,
+// until released.
+class HeldDisk : public fileio::Disk {
+ public:
+  HeldDisk() { previous_ = fileio::InstallDisk(this); }
+  ~HeldDisk() override { fileio::InstallDisk(previous_); }
+  int Sync(int fd) override {
+    if (!held_.exchange(true)) {
+      entered_.set_value();
+      released_.wait();
+    }
+    return Disk::Sync(fd);
+  }
+  bool WaitUntilHeld() { return held_future_.wait_for(std::chrono::seconds(20)) == std::future_status::ready; }
+  void Release() { release_.set_value(); }
+
+ private:
+  fileio::Disk* previous_;
+  std::atomic<bool> held_{false};
+  std::promise<void> entered_, release_;
+  std::shared_future<void> held_future_ = entered_.get_future().share();
+  std::shared_future<void> released_ = release_.get_future().share();
+};
 
 void BatchDialogTest::cancelStopsAfterTheFileBeingFormatted() {
   AppFixture fx;
   const QString dir = fx.root();
-  // The first file formatted is a pipe: its reader waits until the test has
-  // pressed Cancel and then lets it go on.
-  const QString pipe = dir + "/pipe.sql";
-  QVERIFY(::mkfifo(pipe.toLocal8Bit().constData(), 0600) == 0);
   CBatchDialog dialog;
   dialog.show();
-  for (const char* name : {"/a.sql", "/b.sql"}) {
+  for (const char* name : {"/a.sql", "/b.sql", "/c.sql"}) {
     QVERIFY(WriteFile(dir + name, kQuery));
     dialog.AddEntry(S(dir + name));
   }
-  dialog.AddEntry(S(pipe));
-  bool cancelled = false;
+  // The first file (the last entry) cannot be done before Cancel is pressed.
+  HeldDisk disk;
+  bool cancelled = false, held = false;
   QTimer::singleShot(0, [&] {
+    held = disk.WaitUntilHeld();
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->isVisible()) {
         QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
         cancelled = true;
       }
-    int fd = ::open(pipe.toLocal8Bit().constData(), O_WRONLY);  // the reader opens it
-    if (fd >= 0) ::close(fd);
+    disk.Release();
   });
   Click(dialog, kBeautifyButton);
+  QVERIFY(held);
   QVERIFY(cancelled);
-  QCOMPARE(fx.messages, std::vector<std::string>{
-                            "Finished formatting 0 files.\n\nNot formatted, left as they were:\n" +
-                            S(pipe) + ": it could not be read\n\n"
-                            "Stopped: 2 more files were not started."});
-  QCOMPARE(ReadAll(dir + "/a.sql"), kQuery);
-  QCOMPARE(ReadAll(dir + "/b.sql"), kQuery);
+  QCOMPARE(fx.messages.size(), size_t(1));
+  QCOMPARE(QString::fromStdString(fx.messages[0]),
+           QStringLiteral("Finished formatting 1 files.\n\nStopped: 2 more files were not started."));
+  QCOMPARE(ReadAll(dir + "/c.sql"), QByteArray("SELECT    a, b \r\nFROM      t; \r\n \r\n"));
+  for (const char* name : {"/a.sql", "/b.sql"}) QCOMPARE(ReadAll(dir + name), kQuery);
   QVERIFY(!QFile::exists(dir + "/a.sq~"));
   QVERIFY(dialog.isVisible());
 }

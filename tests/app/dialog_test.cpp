@@ -1,5 +1,6 @@
 // Dialogs built from their templates: layout in dialog units, tab order,
 // accessible names, radio groups, and the integer fields' reading.
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,8 +109,12 @@ void DialogTest::radioGroupsRunToTheNextGroup() {
     QButtonGroup* group = platform::RadioGroup(&dialog, first);
     QVERIFY(group);
     QCOMPARE(group->buttons().size(), 3);
-    for (int i = 0; i < 3; ++i)
-      QCOMPARE(group->id(qobject_cast<QAbstractButton*>(platform::DialogItem(&dialog, members[i]))), i);
+    for (int i = 0; i < 3; ++i) {
+      QWidget* button = platform::DialogItem(&dialog, members[i]);
+      QCOMPARE(group->id(qobject_cast<QAbstractButton*>(button)), i);
+      // A screen reader says "radio button", not "check box".
+      QCOMPARE(QAccessible::queryAccessibleInterface(button)->role(), QAccessible::RadioButton);
+    }
   }
   // Checking one button of a group leaves the other groups alone.
   auto radio = [&](int id) { return qobject_cast<QRadioButton*>(platform::DialogItem(&dialog, id)); };

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QFontDatabase>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -195,6 +196,8 @@ void FrameTest::toolbarsAndStrings() {
                                 "Cut", "Copy", "Paste", "Undo", "Beautify"};
   QCOMPARE(names, expected);
   QCOMPARE(tips, expected);
+  for (QAbstractButton* b : fx.frame()->m_wndToolBar->findChildren<QAbstractButton*>())
+    QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));
   // The editor is named after its document's window.
   QCOMPARE(fx.view()->accessibleName(), QStringLiteral("Sql1"));
 
@@ -330,7 +333,10 @@ void FrameTest::dialogBarButtonsAndSaveOptions() {
   QCOMPARE(buttons[1]->text(), QStringLiteral("Batch"));
   QCOMPARE(buttons[1]->property("vornCommand").toInt(), 1015);
   QVERIFY(buttons[1]->geometry().top() > buttons[0]->geometry().bottom());
-  QCOMPARE(frame->m_wndDlgBar->font().family(), QStringLiteral("Times New Roman"));
+  // The desktop's own UI font, not the serif face the template names.
+  QCOMPARE(frame->m_wndDlgBar->font().family(),
+           QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+  QCOMPARE(frame->m_wndDlgBar->font().pointSize(), 8);
   // Right of the client area.
   QVERIFY(frame->m_wndDlgBar->mapTo(frame, QPoint(0, 0)).x() >
           frame->mdiArea()->mapTo(frame, QPoint(0, 0)).x());

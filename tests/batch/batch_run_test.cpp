@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -103,6 +108,28 @@ TEST_F(BatchRunTest, FailedFormattingRestoresTheFileByteForByte) {
   EXPECT_NE(message.find(Path("notes.sql") + ": no SQL statements found"), std::string::npos)
       << message;
   EXPECT_NE(message.find(Path("long.sql") + ": a token longer than"), std::string::npos) << message;
+}
+
+TEST_F(BatchRunTest, WhatIsNoRegularFileIsNotOpened) {
+  // A reader of a pipe waits for a writer that never comes.
+  ASSERT_EQ(::mkfifo(Path("pipe.sql").c_str(), 0600), 0);
+  fs::create_directory(Path("folder.sql"));
+  Write(Path("q.sql"), kQuery);
+  auto run = std::async(std::launch::async, [&] {
+    return RunBatch({Path("q.sql"), Path("folder.sql"), Path("pipe.sql")});
+  });
+  if (run.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ::close(::open(Path("pipe.sql").c_str(), O_WRONLY));  // let it go, then fail
+    run.wait();
+    FAIL() << "the run waited on the pipe";
+  }
+  const BatchReport report = run.get();
+  EXPECT_EQ(report.formatted, 1);
+  EXPECT_EQ(BatchMessage(report), "Finished formatting 1 files.\n\nNot formatted, left as they were:\n" +
+                                      Path("pipe.sql") + ": not a regular file\n" +
+                                      Path("folder.sql") + ": not a regular file");
+  EXPECT_TRUE(fs::is_fifo(Path("pipe.sql")));
+  EXPECT_TRUE(fs::is_directory(Path("folder.sql")));
 }
 
 TEST(BatchMessage, NamesTheFirstFailuresAndCountsTheRest) {

@@ -405,6 +405,24 @@ TEST(Cli, NoProgressLineInTextOnATerminal) {
 // another one's name (p1. backs up to p1~), some sharing a backup name
 // through a link: four jobs give the bytes, messages and status of one (in
 // place, they start folder by folder).
+// A run whose standard output is a pipe, read to its end as it comes.
+CliRun RunThroughPipe(const CliFolder& folder, const std::vector<std::string>& args) {
+  CliRun run;
+  int fds[2];
+  if (pipe(fds) != 0) return run;
+  pid_t pid = folder.Start(args, STDIN_FILENO, "/proc/self/fd/" + std::to_string(fds[1]));
+  close(fds[1]);
+  char block[4096];
+  for (ssize_t n; (n = read(fds[0], block, sizeof block)) > 0;) run.out.append(block, size_t(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::ifstream err(folder.root() / "stderr", std::ios::binary);
+  run.err.assign(std::istreambuf_iterator<char>(err), {});
+  return run;
+}
+
 TEST(Cli, JobsGiveTheSameResultAsOne) {
   const std::string kinds[] = {kBasic, kStray, kWords, kOverflow, "select a from t;\n"};
   auto fill = [&](CliFolder& f) {
@@ -451,6 +469,16 @@ TEST(Cli, JobsGiveTheSameResultAsOne) {
     EXPECT_EQ(r4.status, r1.status) << mode;
     EXPECT_EQ(r4.out, r1.out) << mode;
     EXPECT_EQ(r4.err, r1.err) << mode;
+    if (!*mode) {
+      // Into a pipe, a job whose turn it is writes as it formats.
+      for (const char* jobs : {"1", "4"}) {
+        args1[2] = jobs;
+        CliRun piped = RunThroughPipe(one, args1);
+        EXPECT_EQ(piped.status, r1.status) << jobs;
+        EXPECT_TRUE(piped.out == r1.out) << jobs;
+        EXPECT_EQ(piped.err, r1.err) << jobs;
+      }
+    }
     for (const std::string& n : names) {
       EXPECT_EQ(four.Read(n), one.Read(n)) << mode << " " << n;
       std::string backup = BackupName(n);
@@ -476,6 +504,37 @@ std::string BigText() {
   std::string text;
   for (int i = 0; i < 200000; ++i) text += "select a, b, c from t where x = 1 and y = 2 order by a;\n";
   return text;
+}
+
+// Large files go to standard output as they are formatted when their turn
+// has come, through a temporary file when formatted ahead of it: the bytes
+// are the same whatever standard output is and however many jobs run.
+TEST(Cli, LargeFilesToStandardOutputGiveTheSameBytesEveryWay) {
+  CliFolder folder;
+  const std::string big = BigText();
+  for (const char* name : {"big.sql", "big2.sql"}) folder.Write(name, big);
+  for (const char* name : {"small.sql", "small2.sql"}) folder.Write(name, kBasic);
+  std::string words;
+  while (words.size() < (9 << 20)) words += kWords;
+  folder.Write("words.txt", words);  // no SQL: through unchanged
+  const std::vector<std::string> files = {"small.sql", "big.sql", "words.txt", "big2.sql", "small2.sql"};
+  std::vector<std::string> args = {"--no-config", "-j", "1", "big.sql"};
+  const std::string bigOut = folder.Run(args).out;
+  ASSERT_GT(bigOut.size(), big.size());
+  std::string expected;
+  for (const std::string& f : files)
+    expected += f.rfind("big", 0) == 0 ? bigOut : f.rfind("small", 0) == 0 ? kBasicOut : *folder.Read(f);
+  args.pop_back();
+  args.insert(args.end(), files.begin(), files.end());
+  for (const char* jobs : {"1", "3"}) {
+    args[2] = jobs;
+    for (bool pipe : {false, true}) {
+      CliRun run = pipe ? RunThroughPipe(folder, args) : folder.Run(args);
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(run.out == expected) << jobs << (pipe ? " into a pipe" : " into a file");
+    }
+  }
+  EXPECT_EQ(folder.TempFilesLeft(), 0u);
 }
 
 // Interrupted while it formats into the temporary file beside the output

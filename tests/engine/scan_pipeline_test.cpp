@@ -1,0 +1,108 @@
+// Matching on a thread of its own must not change a run: pure SQL formatted
+// with the matching pipelined gives the same output, status texts and result
+// as on one thread, across many batches, with CR LF and NUL bytes, and when
+// the matching fails part of the way through.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/scanner.h"
+#include "tests/engine/format_runner.h"
+
+namespace vorn {
+namespace {
+
+using testing::Format;
+using testing::ReadFile;
+
+testing::FormatRun FormatWithPipeline(const std::string& input, const FormatOptions& options,
+                                      bool pipelined) {
+  const int64_t saved = scan::pipelineMinBytes;
+  scan::pipelineMinBytes = pipelined ? 0 : std::numeric_limits<int64_t>::max();
+  testing::FormatRun run = Format(input, options);
+  scan::pipelineMinBytes = saved;
+  return run;
+}
+
+// The pure-SQL files of the corpus, one after the other, repeated to about
+// bytes: several batches of the pipeline.
+std::string PureSql(size_t bytes) {
+  const std::filesystem::path data(VORN_TEST_DATA);
+  std::string once;
+  for (const char* name : {"corpus/ddl.sql", "corpus/dml.sql", "corpus/queries.sql"}) {
+    once += ReadFile((data / name).string());
+  }
+  std::string text;
+  while (text.size() < bytes) text += once;
+  return text;
+}
+
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// Statements, then a string that the formatting pass opens and never closes
+// (the classification pass takes the first quote for one inside a string,
+// the formatting pass for one inside a double-dash comment).
+std::string Overflowing() {
+  std::string text;
+  while (text.size() < (250 << 10)) {
+    text += "select a, b c, (select max(d) from u) from t where x = 'it''s' or y > 1.5e3;\n";
+  }
+  return text + "-- '\n'" + std::string(20000, 'x');
+}
+
+TEST(ScanPipelineTest, RunsAsOnOneThread) {
+  const std::string sql = PureSql(600 << 10);
+  std::string withNul = sql.substr(0, 200 << 10);
+  for (size_t i = 1000; i < withNul.size(); i += 7919) withNul[i] = '\0';
+  FormatOptions narrow;
+  narrow.wrapLength = 20;
+  narrow.keywordCase = 2;
+  narrow.multiItem = 0;
+  struct Case {
+    const char* name;
+    std::string input;
+    FormatOptions options;
+  };
+  const Case cases[] = {
+      {"corpus", sql, {}},
+      {"corpus, narrow lines", sql, narrow},
+      {"CR LF", WithCrLf(sql.substr(0, 300 << 10)), {}},
+      {"NUL bytes", withNul, {}},
+      {"byte-order mark", "\xEF\xBB\xBF" + sql.substr(0, 100 << 10), {}},
+      {"overflow", Overflowing(), {}},
+      {"one statement", "select a from t;\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::FormatRun one = FormatWithPipeline(c.input, c.options, false);
+    const testing::FormatRun two = FormatWithPipeline(c.input, c.options, true);
+    EXPECT_EQ(two.result, one.result);
+    EXPECT_EQ(two.status, one.status);
+    EXPECT_TRUE(two.output == one.output) << "outputs of " << one.output.size() << " and "
+                                          << two.output.size() << " bytes differ";
+  }
+}
+
+TEST(ScanPipelineTest, OverflowIsReportedAfterTheMatchesBeforeIt) {
+  const std::string input = Overflowing();
+  const testing::FormatRun run = FormatWithPipeline(input, {}, true);
+  EXPECT_EQ(run.result, kScannerOverflow);
+  ASSERT_FALSE(run.status.empty());
+  EXPECT_EQ(run.status.back(),
+            "input buffer overflow, can't enlarge buffer because scanner uses REJECT");
+  EXPECT_GT(run.output.size(), size_t{200} << 10);
+}
+
+}  // namespace
+}  // namespace vorn
