@@ -171,6 +171,7 @@ int CMainFrame::OnCreate() {
 
   m_wndStatusBar = new QStatusBar(this);
   m_wndStatusBar->setObjectName(QString::number(AFX_IDW_STATUS_BAR));
+  m_wndStatusBar->setAccessibleName(QStringLiteral("Status bar"));
   auto* message = new QLabel(m_wndStatusBar);
   message->setObjectName(QStringLiteral("pane0"));
   message->setText(String(57345));

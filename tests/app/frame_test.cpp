@@ -198,6 +198,8 @@ void FrameTest::toolbarsAndStrings() {
   QCOMPARE(tips, expected);
   for (QAbstractButton* b : fx.frame()->m_wndToolBar->findChildren<QAbstractButton*>())
     QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));
+  QCOMPARE(fx.frame()->m_wndDlgBar->accessibleName(), QStringLiteral("Command bar"));
+  QCOMPARE(fx.frame()->statusBar()->accessibleName(), QStringLiteral("Status bar"));
   // The editor is named after its document's window.
   QCOMPARE(fx.view()->accessibleName(), QStringLiteral("Sql1"));
 
