@@ -260,7 +260,9 @@ std::vector<std::thread> StartWorkers(unsigned count, Work& work) {
 // of emit (results that hold text or temporary files). When the units are
 // single jobs in the run's order, this thread formats too: a job that no
 // worker has taken when its turn comes is formatted here, told that it is
-// its turn.
+// its turn; and workers start one at a time, another each time this thread
+// waits for a result, so that many small files, which one or two threads
+// keep up with, are not spread over threads that mostly wait their turn.
 template <typename EmitFn>
 void RunJobs(const std::vector<Job>& jobs, const std::vector<Unit>& units,
              const JobSettings& settings, unsigned workers, size_t window, bool inOrder, EmitFn emit) {
@@ -301,10 +303,12 @@ void RunJobs(const std::vector<Job>& jobs, const std::vector<Unit>& units,
       }
     }
   };
-  std::vector<std::thread> threads = StartWorkers(workers, work);
+  const unsigned first = inOrder ? std::min(workers, 1u) : workers;
+  std::vector<std::thread> threads = StartWorkers(first, work);
   // No thread to spare at all: this thread formats each job before it
   // emits it.
   const bool inline_ = threads.empty();
+  bool canGrow = threads.size() == first && threads.size() < workers;
 
   for (size_t i = 0; i < jobs.size(); ++i) {
     fileio::PollInterrupt();
@@ -324,6 +328,13 @@ void RunJobs(const std::vector<Job>& jobs, const std::vector<Unit>& units,
     {
       std::unique_lock lock(mutex);
       waitingFor = i;
+      if (!slots[i].done && canGrow) {
+        lock.unlock();
+        std::vector<std::thread> more = StartWorkers(1, work);
+        canGrow = more.size() == 1 && threads.size() + 1 < workers;
+        for (std::thread& t : more) threads.push_back(std::move(t));
+        lock.lock();
+      }
       slotDone.wait(lock, [&] { return slots[i].done; });
     }
     bool goOn = emit(i, slots[i].result);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/format_job.h"
+#include "fileio/copy_read.h"
 #include "cli_harness.h"
 #include "support/fault_disk.h"
 
@@ -142,6 +143,35 @@ TEST(CliFaults, StandardInputComesBackWhenNoTemporaryFileCanBeMade) {
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_EQ(r.messages[0].text, "<stdin>: cannot read standard input: " + kEio);
   }
+}
+
+// Formatted for standard output in a file in memory; where none can be
+// made, in a temporary file; where neither can, the job fails and says why.
+TEST(CliFaults, StandardOutputWithoutAFileInMemory) {
+  CliFolder folder;
+  folder.Write("q.sql", kText);
+  Job job{{folder.Path("q.sql").string(), false}, FormatOptions{}};
+  {
+    FaultDisk disk(Fault{DiskOp::kMakeMemoryFile, 1, EMFILE});
+    JobResult r = cli::FormatJob(job, JobSettings{});
+    EXPECT_EQ(r.status, 0);
+    ASSERT_FALSE(r.emitPath.empty());
+    std::string text;
+    EXPECT_TRUE(fileio::ReadFile(r.emitPath, text));
+    EXPECT_EQ(text, kFormatted);
+  }
+  {
+    FaultDisk disk(Fault{DiskOp::kMakeMemoryFile, 1, EMFILE});
+    disk.Add(Fault{DiskOp::kMakeTemp, 1, ENOENT});
+    JobResult r = cli::FormatJob(job, JobSettings{});
+    EXPECT_EQ(r.status, 2);
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0].text, folder.Path("q.sql").string() + ": cannot create a temporary file in " +
+                                      fileio::TempFolder() + ": No such file or directory");
+  }
+  JobResult r = cli::FormatJob(job, JobSettings{});
+  ASSERT_TRUE(r.emitText);
+  EXPECT_EQ(*r.emitText, kFormatted);
 }
 
 }  // namespace
