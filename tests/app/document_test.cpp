@@ -17,13 +17,13 @@
 #include <QtTest>
 #include <Qsci/qsciprinter.h>
 
-#include "app/doc_template.h"
-#include "app/ip_frame.h"
-#include "app/vorn_srvr_item.h"
+#include "app/document_template.h"
+#include "app/in_place_frame.h"
+#include "app/vorn_server_item.h"
 #include "app_fixture.h"
 #include "../support/fault_disk.h"
 #include "platform/ole.h"
-#include "res/res_qt.h"
+#include "res/qt_resources.h"
 
 using namespace vorn;
 using vorn::test::AppFixture;

@@ -3,16 +3,12 @@
 // must give a known result, keep its text (see engine_invariants.h) and give
 // the same bytes when run again. Built with AddressSanitizer and
 // UndefinedBehaviorSanitizer (scripts/fuzz).
-#include <signal.h>
-#include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -25,58 +21,50 @@ using vorn::FormatOptions;
 using vorn::LineEnds;
 using vorn::testing::EngineRun;
 
-// Indentation of a huge column is that many blanks: past this the output file
-// refuses to grow and the run ends with kOutputWriteFailed, which is no finding.
-constexpr rlim_t kOutputLimit = 4 << 20;
+// Indentation of a huge column is that many blanks: past this the output
+// refuses more and the run ends with kOutputWriteFailed, which is no finding.
+constexpr size_t kOutputLimit = 4 << 20;
 
-// A file in memory with a path that FormatFile can open.
-class MemoryFile {
+class TextInput final : public vorn::ScanInput {
  public:
-  MemoryFile() : fd_(memfd_create("vorn-fuzz", 0)) {
-    if (fd_ < 0) std::abort();
-    path_ = "/proc/self/fd/" + std::to_string(fd_);
+  explicit TextInput(std::string_view text) : text_(text) {}
+  size_t Read(char* dst, size_t max) override {
+    const size_t n = std::min(max, text_.size() - position_);
+    std::memcpy(dst, text_.data() + position_, n);
+    position_ += n;
+    return n;
   }
-  const char* path() const { return path_.c_str(); }
-  void Write(std::string_view bytes) const {
-    if (ftruncate(fd_, 0) != 0) std::abort();
-    for (size_t done = 0; done < bytes.size();) {
-      ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(done));
-      if (n <= 0) std::abort();
-      done += size_t(n);
-    }
-  }
-  std::string Read() const {
-    struct stat st;
-    if (fstat(fd_, &st) != 0) std::abort();
-    std::string bytes(size_t(st.st_size), '\0');
-    for (size_t done = 0; done < bytes.size();) {
-      ssize_t n = pread(fd_, bytes.data() + done, bytes.size() - done, off_t(done));
-      if (n <= 0) std::abort();
-      done += size_t(n);
-    }
-    return bytes;
+  bool Failed() const override { return false; }
+  void Rewind() override { position_ = 0; }
+
+ private:
+  std::string_view text_;
+  size_t position_ = 0;
+};
+
+class LimitedOutput final : public vorn::FormatOutput {
+ public:
+  explicit LimitedOutput(std::string& text) : text_(text) {}
+  bool Write(const char* data, size_t length) override {
+    if (length > kOutputLimit - text_.size()) return false;
+    text_.append(data, length);
+    return true;
   }
 
  private:
-  int fd_;
-  std::string path_;
+  std::string& text_;
 };
 
-// One run of the engine on text in memory, with nothing carried over from
-// an earlier run.
+// One run of the engine on text in memory.
 EngineRun RunEngine(const FormatOptions& options, int32_t startColumn, LineEnds ends,
-                    std::string_view input) {
-  static const MemoryFile in, out;
-  in.Write(input);
+                    std::string_view text) {
   EngineRun run;
-  vorn::FormatRequest request;
-  request.options = options;
-  request.startColumn = startColumn;
-  request.lineEnds = ends;
-  const vorn::FormatResult result = vorn::FormatFile(request, in.path(), out.path());
+  TextInput input(text);
+  LimitedOutput output(run.output);
+  const vorn::FormatResult result =
+      vorn::Format({.options = options, .startColumn = startColumn, .lineEnds = ends}, input, output);
   run.result = result.code;
   for (const vorn::StatusMessage& message : result.messages) run.status.push_back(message.text);
-  run.output = out.Read();
   return run;
 }
 
@@ -101,12 +89,6 @@ constexpr size_t kHeader = 14;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Set here, not at initialisation: libFuzzer installs its own SIGXFSZ handler.
-  static const bool outputLimited = [] {
-    const struct rlimit limit = {kOutputLimit, kOutputLimit};
-    return setrlimit(RLIMIT_FSIZE, &limit) == 0 && signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-  }();
-  if (!outputLimited) std::abort();
   FormatOptions options;
   int32_t* fields[] = {&options.alignment,       &options.wrapLines,
                        &options.wrapLength,      &options.multiItem,
@@ -121,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data) + header, size - header);
 
   const EngineRun first = RunEngine(options, startColumn, ends, input);
-  if (first.result == vorn::kOutputWriteFailed && first.output.size() + (1 << 16) >= kOutputLimit) {
+  if (first.result == vorn::kOutputWriteFailed && first.output.size() + (1 << 16) > kOutputLimit) {
     return 0;  // the output limit above, not the engine
   }
   const std::string broken = vorn::testing::CheckRun(input, options.keywordCase, ends, first);

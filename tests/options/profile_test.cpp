@@ -7,31 +7,19 @@
 #include <sstream>
 
 #include "options/profile.h"
-#include "support/fault_disk.h"
+#include "tests/support/fault_disk.h"
+#include "tests/support/temp_folder.h"
 
 namespace vorn {
 namespace {
 
 class ProfileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorn-profile-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    path_ = (dir_ / "vorn.ini").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void Write(const std::string& text) { testing::WriteFile(path_, text); }
+  std::string Read() const { return testing::ReadFile(path_); }
 
-  void Write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
-  std::string Read() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  std::filesystem::path dir_;
-  std::string path_;
+  testing::TempDir dir_;
+  std::string path_ = dir_.File("vorn.ini");
 };
 
 TEST_F(ProfileTest, MissingProfileGivesTheFallbacks) {
@@ -108,7 +96,7 @@ TEST_F(ProfileTest, SaveKeepsWhatAnotherWriterSavedMeanwhile) {
 }
 
 TEST_F(ProfileTest, SaveKeepsALinkedProfileAndItsPermissions) {
-  const std::string real = (dir_ / "dotfiles.ini").string();
+  const std::string real = dir_.File("dotfiles.ini");
   std::ofstream(real) << "[Config]\nBat List=/j.lis\n";
   std::filesystem::permissions(real, std::filesystem::perms(0640));
   std::filesystem::create_symlink(real, path_);
@@ -132,7 +120,7 @@ TEST_F(ProfileTest, IntegerTextIsReadLikeThePlatformReader) {
 }
 
 TEST_F(ProfileTest, SaveCreatesTheFolder) {
-  const std::string nested = (dir_ / "config" / "vorn" / "vorn.ini").string();
+  const std::string nested = (dir_.path() / "config" / "vorn" / "vorn.ini").string();
   Profile profile(nested);
   profile.WriteInt("S", "k", 1);
   ASSERT_TRUE(profile.Save());
