@@ -173,7 +173,7 @@ TEST_F(ProfileTest, AFailedSaveLeavesTheProfile) {
     }
     EXPECT_EQ(Read(), old) << testing::DiskOpName(f.op);
     EXPECT_EQ(std::filesystem::status(path_).permissions(), std::filesystem::perms(0640));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1) << testing::DiskOpName(f.op);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1) << testing::DiskOpName(f.op);
     EXPECT_TRUE(profile.Save());
     EXPECT_NE(Read(), old);
   }
