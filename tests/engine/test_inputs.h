@@ -70,4 +70,35 @@ class FailingScanInput : public ScanInput {
   bool failed_ = false;
 };
 
+// Serves its text, except that the first read at or past byte failAt fails
+// (nothing read, error mark set); after a Rewind every read succeeds, as after
+// a passing fault of the device.
+class FailingOnceScanInput : public ScanInput {
+ public:
+  FailingOnceScanInput(std::string text, size_t failAt) : text_(std::move(text)), failAt_(failAt) {}
+
+  size_t Read(char* dst, size_t max) override {
+    if (!failedOnce_ && position_ >= failAt_) {
+      failedOnce_ = failed_ = true;
+      return 0;
+    }
+    size_t n = std::min(max, text_.size() - position_);
+    std::memcpy(dst, text_.data() + position_, n);
+    position_ += n;
+    return n;
+  }
+  bool Failed() const override { return failed_; }
+  void Rewind() override {
+    position_ = 0;
+    failed_ = false;
+  }
+
+ private:
+  std::string text_;
+  size_t failAt_;
+  size_t position_ = 0;
+  bool failed_ = false;
+  bool failedOnce_ = false;
+};
+
 }  // namespace vorn::testing
