@@ -261,7 +261,7 @@ class Runner {
 
   void StreamToStandardOutput() {
     if (std::fflush(stdout) != 0) {
-      result_.standardOutputError = ErrnoText(errno);
+      result_.standardOutputError = errno;
       return;
     }
     DescriptorOutput output(STDOUT_FILENO);
@@ -271,11 +271,11 @@ class Runner {
       if (from < 0) {
         Error("cannot read the file: " + ErrnoText(errno));
       } else {
-        if (!fileio::CopyAll(from, STDOUT_FILENO)) result_.standardOutputError = ErrnoText(errno);
+        if (!fileio::CopyAll(from, STDOUT_FILENO)) result_.standardOutputError = errno;
         fileio::CurrentDisk().Close(from);
       }
     } else if (r == kOutputWriteFailed) {
-      result_.standardOutputError = ErrnoText(output.error());
+      result_.standardOutputError = output.error();
     } else if (r != kFormatDone) {
       Error(Failure(r, "standard output") + "; standard output may hold part of the formatted text");
     }
