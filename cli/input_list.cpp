@@ -1,10 +1,13 @@
 #include "cli/input_list.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <system_error>
@@ -41,11 +44,33 @@ class Collector {
  private:
   void AddFile(const std::string& path) {
     // The same file twice would be formatted twice, in place even at once.
+    if (!seen_.insert(RealName(path)).second) return;
+    inputs_.push_back({path, false, {}});
+  }
+
+  // The file's name with every link and dot resolved (weakly_canonical).
+  // An existing file that is no link is its folder's real name and its own:
+  // the folders, shared by many files, are resolved once each.
+  std::string RealName(const std::string& path) {
+    const fs::path p(path);
+    const fs::path name = p.filename();
+    struct stat st;
+    if (!name.empty() && name != "." && name != ".." && ::lstat(path.c_str(), &st) == 0 &&
+        !S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode)) {
+      std::string folder = p.parent_path().string();
+      if (folder.empty()) folder = ".";
+      auto it = realFolders_.find(folder);
+      if (it == realFolders_.end()) {
+        std::error_code ec;
+        fs::path real = fs::canonical(folder, ec);
+        it = realFolders_.emplace(folder, ec ? std::string() : real.string()).first;
+      }
+      if (!it->second.empty()) return (fs::path(it->second) / name).string();
+    }
     std::error_code ec;
     fs::path key = fs::weakly_canonical(path, ec);
     if (ec) key = fs::absolute(path, ec).lexically_normal();
-    if (!seen_.insert(key.string()).second) return;
-    inputs_.push_back({path, false, {}});
+    return key.string();
   }
 
   void Walk(const std::string& dir) {
@@ -69,6 +94,7 @@ class Collector {
   std::unique_ptr<TreeWalker> walker_;
   std::vector<Input> inputs_;
   std::set<std::string> seen_;
+  std::map<std::string, std::string> realFolders_;  // as spelled; "" when it has none
   bool stdinSeen_ = false;
 };
 

@@ -465,6 +465,22 @@ TEST(Cli, ClosedStandardOutputEndsTheRunQuietly) {
   }
 }
 
+// One file under many spellings (dots, links, its absolute name, a folder
+// walked) is one input; a file of the same name in another folder is not.
+TEST(Cli, EachFileIsTakenOnce) {
+  CliFolder folder;
+  folder.Write("d/q.sql", kBasic);
+  folder.Write("other/q.sql", kBasic);
+  fs::create_directory_symlink("d", folder.Path("linked"));
+  fs::create_symlink("q.sql", folder.Path("d/alias.sql"));
+  const std::string absolute = fs::canonical(folder.Path("d/q.sql")).string();
+  CliRun run = folder.Run({"--no-config", "--check", "d/q.sql", "./d/q.sql", "d//q.sql",
+                           "other/../d/q.sql", "linked/q.sql", "d/alias.sql", absolute, "-r", "d",
+                           "other/q.sql", "linked/../other/q.sql"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "d/q.sql\nother/q.sql\n");
+}
+
 TEST(Cli, JobsGiveTheSameResultAsOne) {
   const std::string kinds[] = {kBasic, kStray, kWords, kOverflow, "select a from t;\n"};
   auto fill = [&](CliFolder& f) {
