@@ -414,8 +414,7 @@ CliRun RunThroughPipe(const CliFolder& folder, const std::vector<std::string>& a
   int status = 0;
   waitpid(pid, &status, 0);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::ifstream err(folder.root() / "stderr", std::ios::binary);
-  run.err.assign(std::istreambuf_iterator<char>(err), {});
+  run.err = ReadFile((folder.root() / "stderr").string());
   return run;
 }
 
@@ -455,8 +454,7 @@ TEST(Cli, ClosedStandardOutputEndsTheRunQuietly) {
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), c.status);
-    std::ifstream err(folder.root() / "stderr", std::ios::binary);
-    const std::string shown(std::istreambuf_iterator<char>(err), {});
+    const std::string shown = ReadFile((folder.root() / "stderr").string());
     if (c.status == 0)
       EXPECT_EQ(folder.Read("f1.sql"), kBasicOut);
     else

@@ -232,7 +232,7 @@ TEST(FormatFileTest, ReadErrorAtTheStartEndsTheRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failAt);
-    testing::FailingOnceScanInput input(c.text, c.failAt);
+    testing::FailingScanInput input(c.text, c.failAt, true);
     std::string written;
     StringOutput output(written);
     const FormatResult result = vorn::Format(FormatRequest{.lineEnds = c.lineEnds}, input, output);
