@@ -1,6 +1,7 @@
 #include "engine/emitter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/engine_state.h"
 #include "engine/output_sink.h"
@@ -137,7 +138,16 @@ int ApplyKeywordCase(char* text, int length, int32_t keywordCase) {
 int StripBlanks(char* text, int length) {
   // Most names hold no blank, and nothing moves before the first one; all
   // white space lies at or below the blank, so one compare finds it.
+  // Eight bytes at a time while the word has no byte at or below the blank:
+  // subtracting 0x21 from each sets the top bit of every such byte (and of
+  // bytes from 0xA1 up, where the byte loop below takes over early).
   int out = 0;
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  for (; out + 8 <= length; out += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + out, 8);
+    if ((word - kOnes * 0x21) & kOnes * 0x80) break;
+  }
   while (out < length && static_cast<unsigned char>(text[out]) > ' ') ++out;
   for (int i = out; i < length; ++i)
     if (!IsWhiteSpace(text[i])) text[out++] = text[i];

@@ -135,7 +135,8 @@ struct FormatRequest {
   int32_t startColumn = 0;
   LineEnds lineEnds = LineEnds::kFromInput;
   // Called with each status message as the run reports it; when set, the
-  // messages are not kept in the result (a long input may report many).
+  // messages are not kept in the result (a long input may report many). It
+  // must not start another run on the same thread: the run is still going.
   StatusObserver onStatus;
 };
 

@@ -26,7 +26,7 @@ class OutputSink {
     }
     WriteSlowly(data, length);
   }
-  [[gnu::always_inline]] void Put(char c) {
+  void Put(char c) {
     if (c == '\n' && writeCrLf_) Append("\r", 1);
     if (used_ == sizeof(buffer_)) Flush();
     buffer_[used_++] = c;

@@ -77,11 +77,204 @@ void StartSelectClause(FormatRun& run, std::string_view keyword) {
 
 void RuleActionFailed(void* run, StatusKind why) { static_cast<FormatRun*>(run)->Report(why); }
 
+namespace {
+
+// The action of each rule, one function each: the dispatch below jumps to
+// it, so that each action saves only the registers it needs itself (one
+// function with every case inlined saves them all on every token).
+
+[[gnu::noinline]] int DetectExecSql(FormatRun& run) {
+  RestartFormattingPass(run, StatusKind::kEmbeddedSql, false, HOST);
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int SqlSeen(FormatRun& run) {
+  run.engineState.sqlSeen = true;
+  return scan::kContinue;
+}
+
+// HOST: host text is copied unchanged.
+
+[[gnu::noinline]] int HostDeclareSection(FormatRun& run) {
+  emit::Text(run, KeywordToken(run));
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int HostExecSql(FormatRun& run) {
+  std::string_view marker = KeywordToken(run);
+  scan::SetStartCondition(SQL);
+  const int32_t column = run.engineState.column;
+  run.currentContext.keywordColumn = column;
+  run.currentContext.itemColumn = column;
+  run.options.startIndent = column;
+  emit::Text(run, marker);
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int HostChar(FormatRun& run) {  // one of kJoinedRules, keep it a plain copy
+  emit::Text(run, Token());
+  return scan::kContinue;
+}
+
+// SQL
+
+[[gnu::noinline]] int Comment(FormatRun& run) {  // kept as written; the next token starts a new line
+  emit::Text(run, Token());
+  emit::Text(run, "\n");
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int Subquery(FormatRun& run) {
+  SubquerySelect(run, scan::tokenText, scan::tokenLength);
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int Select(FormatRun& run) {
+  SelectNesting(run);
+  StartSelectClause(run, KeywordToken(run));
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int StatementHead(FormatRun& run) {
+  Rewritten(CollapseBlanks);
+  std::string_view head = KeywordToken(run);
+  run.currentContext.StartClause(run.options.startIndent, static_cast<int>(head.size()),
+                                 run.options.interval);
+  EmitKeyword(run, head, true);
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int ClauseHead(FormatRun& run) {
+  Rewritten(CollapseBlanks);
+  EmitKeyword(run, KeywordToken(run), true);
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int StatementVerb(FormatRun& run) {  // always a line break before it
+  std::string_view verb = KeywordToken(run);
+  run.currentContext.StartClause(run.options.startIndent, static_cast<int>(verb.size()),
+                                 run.options.interval);
+  EmitNewLine(run, true);
+  EmitKeyword(run, verb, true);
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int ClauseKeyword(FormatRun& run) {
+  EmitKeyword(run, KeywordToken(run), true);
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int UnionKeyword(FormatRun& run) {
+  EmitKeyword(run, KeywordToken(run), true);
+  EmitNewLine(run, false);
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int AndOrKeyword(FormatRun& run) {
+  AndOr(run, KeywordToken(run));
+  return scan::kContinue;
+}
+
+// Tokens that hold no tab and no line feed (by their rule, or once their
+// blanks are stripped or collapsed) are written without a search for one.
+// A tab or a line feed alone is always Whitespace.
+
+[[gnu::noinline]] int OtherKeyword(FormatRun& run) {
+  emit::PlainToken(run, KeywordToken(run));
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int Name(FormatRun& run) {  // host variables and identifiers, inner blanks dropped
+  emit::PlainToken(run, Rewritten(StripBlanks));
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int AliasedItem(FormatRun& run) {  // its first word passed the scanner's rejection test
+  emit::PlainToken(run, Rewritten(CollapseBlanks));
+  EndListItem(run);
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int StringLiteral(FormatRun& run) {
+  emit::Token(run, Token());
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int PlainToken(FormatRun& run) {
+  emit::PlainToken(run, Token());
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int Whitespace(FormatRun& run) {
+  if (run.engineState.column > 0) emit::EnsureBlank(run);
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int OuterJoinMark(FormatRun& run) {  // written without its inner blanks
+  emit::EnsureBlank(run);
+  emit::Token(run, "(+)");
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int OneCharOperator(FormatRun& run) {
+  std::string_view op = Token();
+  if (op == "." || op == ":") {
+    emit::PlainToken(run, op);
+  } else {
+    emit::EnsureBlank(run);
+    emit::PlainToken(run, op);
+    emit::EnsureBlank(run);
+  }
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int Open(FormatRun& run) {
+  OpenParen(run);
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int Close(FormatRun& run) {
+  CloseParen(run);
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int Comma(FormatRun& run) {
+  emit::Token(run, ",");
+  EndListItem(run);
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int StatementEnd(FormatRun& run) {
+  Semicolon(run);
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int Echo(FormatRun&) {  // only in INITIAL, which no run enters
+  std::fwrite(scan::tokenText, 1, static_cast<size_t>(scan::tokenLength), stdout);
+  return scan::kContinue;
+}
+
+[[gnu::noinline]] int ClassificationEnds(FormatRun& run) {
+  if (!run.engineState.sqlSeen) {
+    run.Report(StatusKind::kNoSqlFound);
+    return kNoSqlFound;
+  }
+  RestartFormattingPass(run, StatusKind::kPureSql, true, SQL);
+  // Pure SQL never leaves SQL, and rejection depends on a match's text
+  // alone: the matching may run ahead on a thread of its own.
+  return scan::RunScannerPipelined({RuleAction, &run, RuleActionFailed}, kSilentRules,
+                                   kJoinedRules);
+}
+
+[[gnu::noinline]] int NoAction(FormatRun& run) {
+  run.Report(StatusKind::kNoActionFound);
+  return kScannerInternalError;
+}
+
+}  // namespace
+
 int RuleAction(void* context, Rule rule) {
   FormatRun& run = *static_cast<FormatRun*>(context);
-  LayoutContext& c = run.currentContext;
-  const FormatOptions& o = run.options;
-  EngineState& s = run.engineState;
   switch (rule) {
     // DETECT: the classification pass writes nothing. These four are
     // kSilentRules: keep them free of effects.
@@ -89,155 +282,51 @@ int RuleAction(void* context, Rule rule) {
     case Rule::kDetectString:
     case Rule::kDetectSpace:
     case Rule::kDetectOther:
-      break;
-    case Rule::kDetectExecSql:
-      RestartFormattingPass(run, StatusKind::kEmbeddedSql, false, HOST);
-      break;
+      return scan::kContinue;
+    case Rule::kDetectExecSql: return DetectExecSql(run);
     case Rule::kDetectKeyword:
-    case Rule::kDetectInsertInto:
-      s.sqlSeen = true;
-      break;
+    case Rule::kDetectInsertInto: return SqlSeen(run);
 
-    // HOST: host text is copied unchanged.
-    case Rule::kHostDeclareSection:
-      emit::Text(run, KeywordToken(run));
-      break;
-    case Rule::kHostExecSql: {
-      std::string_view marker = KeywordToken(run);
-      scan::SetStartCondition(SQL);
-      c.keywordColumn = s.column;
-      c.itemColumn = s.column;
-      run.options.startIndent = s.column;
-      emit::Text(run, marker);
-      break;
-    }
-    case Rule::kHostChar:  // one of kJoinedRules, keep it a plain copy
-      emit::Text(run, Token());
-      break;
+    case Rule::kHostDeclareSection: return HostDeclareSection(run);
+    case Rule::kHostExecSql: return HostExecSql(run);
+    case Rule::kHostChar: return HostChar(run);
 
-    // SQL
-    case Rule::kComment:  // kept as written; the next token starts a new line
-      emit::Text(run, Token());
-      emit::Text(run, "\n");
-      break;
-    case Rule::kSubquerySelect:
-      SubquerySelect(run, scan::tokenText, scan::tokenLength);
-      break;
-    case Rule::kSelect:
-      SelectNesting(run);
-      StartSelectClause(run, KeywordToken(run));
-      break;
-    case Rule::kStatementHead: {
-      Rewritten(CollapseBlanks);
-      std::string_view head = KeywordToken(run);
-      c.StartClause(o.startIndent, static_cast<int>(head.size()), o.interval);
-      EmitKeyword(run, head, true);
-      break;
-    }
-    case Rule::kClauseHead:
-      Rewritten(CollapseBlanks);
-      EmitKeyword(run, KeywordToken(run), true);
-      break;
-    case Rule::kStatementVerb: {  // always a line break before it
-      std::string_view verb = KeywordToken(run);
-      c.StartClause(o.startIndent, static_cast<int>(verb.size()), o.interval);
-      EmitNewLine(run, true);
-      EmitKeyword(run, verb, true);
-      break;
-    }
-    case Rule::kClauseKeyword:
-      EmitKeyword(run, KeywordToken(run), true);
-      break;
-    case Rule::kUnionKeyword:
-      EmitKeyword(run, KeywordToken(run), true);
-      EmitNewLine(run, false);
-      break;
-    case Rule::kAndOr:
-      AndOr(run, KeywordToken(run));
-      break;
-    // Tokens that hold no tab and no line feed (by their rule, or once their
-    // blanks are stripped or collapsed) are written without a search for one.
-    // A tab or a line feed alone is always Whitespace.
+    case Rule::kComment: return Comment(run);
+    case Rule::kSubquerySelect: return Subquery(run);
+    case Rule::kSelect: return Select(run);
+    case Rule::kStatementHead: return StatementHead(run);
+    case Rule::kClauseHead: return ClauseHead(run);
+    case Rule::kStatementVerb: return StatementVerb(run);
+    case Rule::kClauseKeyword: return ClauseKeyword(run);
+    case Rule::kUnionKeyword: return UnionKeyword(run);
+    case Rule::kAndOr: return AndOrKeyword(run);
     case Rule::kObjectKeyword:
-    case Rule::kOperatorKeyword:
-      emit::PlainToken(run, KeywordToken(run));
-      break;
+    case Rule::kOperatorKeyword: return OtherKeyword(run);
     case Rule::kHostVariable:
-      emit::PlainToken(run, Rewritten(StripBlanks));
-      break;
-    case Rule::kAliasedItem:  // its first word passed the scanner's rejection test
-      emit::PlainToken(run, Rewritten(CollapseBlanks));
-      EndListItem(run);
-      break;
-    case Rule::kIdentifier:
-      emit::PlainToken(run, Rewritten(StripBlanks));
-      break;
-    case Rule::kStringLiteral:
-      emit::Token(run, Token());
-      break;
+    case Rule::kIdentifier: return Name(run);
+    case Rule::kAliasedItem: return AliasedItem(run);
+    case Rule::kStringLiteral: return StringLiteral(run);
     case Rule::kNumber:
     case Rule::kTwoCharOperator:
     case Rule::kBracket:
-    case Rule::kOtherChar:
-      emit::PlainToken(run, Token());
-      break;
-    case Rule::kWhitespace:
-      if (s.column > 0) emit::EnsureBlank(run);
-      break;
-    case Rule::kOuterJoinMark:  // written without its inner blanks
-      emit::EnsureBlank(run);
-      emit::Token(run, "(+)");
-      break;
-    case Rule::kOneCharOperator: {
-      std::string_view op = Token();
-      if (op == "." || op == ":") {
-        emit::PlainToken(run, op);
-      } else {
-        emit::EnsureBlank(run);
-        emit::PlainToken(run, op);
-        emit::EnsureBlank(run);
-      }
-      break;
-    }
-    case Rule::kOpenParen:
-      OpenParen(run);
-      break;
-    case Rule::kCloseParen:
-      CloseParen(run);
-      break;
-    case Rule::kComma:
-      emit::Token(run, ",");
-      EndListItem(run);
-      break;
-    case Rule::kSemicolon:
-      Semicolon(run);
-      break;
-    case Rule::kLineBreak:  // never chosen
-      break;
-    case Rule::kDefaultChar:  // only in INITIAL, which no run enters
-      std::fwrite(scan::tokenText, 1, static_cast<size_t>(scan::tokenLength), stdout);
-      break;
+    case Rule::kOtherChar: return PlainToken(run);
+    case Rule::kWhitespace: return Whitespace(run);
+    case Rule::kOuterJoinMark: return OuterJoinMark(run);
+    case Rule::kOneCharOperator: return OneCharOperator(run);
+    case Rule::kOpenParen: return Open(run);
+    case Rule::kCloseParen: return Close(run);
+    case Rule::kComma: return Comma(run);
+    case Rule::kSemicolon: return StatementEnd(run);
+    case Rule::kLineBreak: return scan::kContinue;  // never chosen
+    case Rule::kDefaultChar: return Echo(run);
 
     // End of input.
     case EndOfInput(INITIAL):
     case EndOfInput(SQL):
-    case EndOfInput(HOST):
-      return kFormatDone;
-    case EndOfInput(DETECT):
-      if (!s.sqlSeen) {
-        run.Report(StatusKind::kNoSqlFound);
-        return kNoSqlFound;
-      }
-      RestartFormattingPass(run, StatusKind::kPureSql, true, SQL);
-      // Pure SQL never leaves SQL, and rejection depends on a match's text
-      // alone: the matching may run ahead on a thread of its own.
-      return scan::RunScannerPipelined({RuleAction, &run, RuleActionFailed}, kSilentRules,
-                                       kJoinedRules);
-    default:
-      run.Report(StatusKind::kNoActionFound);
-      return kScannerInternalError;
+    case EndOfInput(HOST): return kFormatDone;
+    case EndOfInput(DETECT): return ClassificationEnds(run);
+    default: return NoAction(run);
   }
-  return scan::kContinue;
 }
 
 }  // namespace vorn

@@ -17,7 +17,7 @@
 #include "app_fixture.h"
 #include "options/profile.h"
 #include "platform/help.h"
-#include "res/res_qt.h"
+#include "res/qt_resources.h"
 
 using namespace vorn;
 using vorn::test::AppFixture;
@@ -198,6 +198,8 @@ void FrameTest::toolbarsAndStrings() {
   QCOMPARE(tips, expected);
   for (QAbstractButton* b : fx.frame()->m_wndToolBar->findChildren<QAbstractButton*>())
     QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));
+  QCOMPARE(fx.frame()->m_wndDlgBar->accessibleName(), QStringLiteral("Command bar"));
+  QCOMPARE(fx.frame()->statusBar()->accessibleName(), QStringLiteral("Status bar"));
   // The editor is named after its document's window.
   QCOMPARE(fx.view()->accessibleName(), QStringLiteral("Sql1"));
 

@@ -1,70 +1,54 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "batch/backup_and_format.h"
 #include "engine/engine.h"
-#include "support/fault_disk.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/fault_disk.h"
 
 namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::WriteFile;
 
 class BackupAndFormatTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vorn-batch-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return dir_.File(name); }
+  const fs::path& dir() const { return dir_.path(); }
 
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  static void Write(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  fs::path dir_;
+  testing::TempDir dir_;
 };
 
 TEST_F(BackupAndFormatTest, FormatsIntoThePathAndKeepsThePreviousTextInTheBackup) {
   const std::string file = Path("q.sql");
   const std::string text = "select a from t;\n";
-  Write(file, text);
-  Write(Path("q.sq~"), "an old backup\n");
+  WriteFile(file, text);
+  WriteFile(Path("q.sq~"), "an old backup\n");
   EXPECT_EQ(BackupAndFormat({}, file), kFormatDone);
-  EXPECT_EQ(Read(Path("q.sq~")), text);
-  EXPECT_NE(Read(file), text);
-  EXPECT_FALSE(Read(file).empty());
+  EXPECT_EQ(ReadFile(Path("q.sq~")), text);
+  EXPECT_NE(ReadFile(file), text);
+  EXPECT_FALSE(ReadFile(file).empty());
 }
 
 TEST_F(BackupAndFormatTest, TextWithoutSqlIsRestoredAndLeavesNoBackup) {
   const std::string file = Path("notes.txt");
-  Write(file, "just some words\n");
+  WriteFile(file, "just some words\n");
   EXPECT_EQ(BackupAndFormat({}, file), kNoSqlFound);
-  EXPECT_EQ(Read(file), "just some words\n");
+  EXPECT_EQ(ReadFile(file), "just some words\n");
   EXPECT_FALSE(fs::exists(Path("notes.tx~")));
 }
 
 TEST_F(BackupAndFormatTest, ScannerOverflowRestoresTheFile) {
   const std::string file = Path("long.sql");
   const std::string text = "select 'x" + std::string(20000, 'a') + "\n";
-  Write(file, text);
+  WriteFile(file, text);
   EXPECT_EQ(BackupAndFormat({}, file), kScannerOverflow);
-  EXPECT_EQ(Read(file), text);
+  EXPECT_EQ(ReadFile(file), text);
   EXPECT_FALSE(fs::exists(Path("long.sq~")));
 }
 
@@ -73,16 +57,16 @@ TEST_F(BackupAndFormatTest, AFailedRunKeepsTheOldBackup) {
   const std::string text = "select 'x" + std::string(20000, 'a') + "\n";
   for (const std::string& input : {text, std::string("just some words\n")}) {
     const std::string file = Path("q.sql");
-    Write(file, input);
-    Write(Path("q.sq~"), "an old backup\n");
+    WriteFile(file, input);
+    WriteFile(Path("q.sq~"), "an old backup\n");
     EXPECT_NE(BackupAndFormat({}, file), kFormatDone);
-    EXPECT_TRUE(Read(file) == input);
-    EXPECT_EQ(Read(Path("q.sq~")), "an old backup\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 2);
+    EXPECT_TRUE(ReadFile(file) == input);
+    EXPECT_EQ(ReadFile(Path("q.sq~")), "an old backup\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir()), {}), 2);
   }
 }
 
-// A fault at any step of the write: the file keeps its bytes (CR LF and
+// A fault at any step of the run: the file keeps its bytes (CR LF and
 // bytes past 0x7F included) and its mode, the old backup its text, and no
 // temporary file stays beside them.
 TEST_F(BackupAndFormatTest, AFaultOnTheWayLeavesTheFileAndItsBackupByteForByte) {
@@ -94,7 +78,10 @@ TEST_F(BackupAndFormatTest, AFaultOnTheWayLeavesTheFileAndItsBackupByteForByte) 
     int result;
   };
   const Case cases[] = {
+      {"the file cannot be opened", {{DiskOp::kOpen, 1, EACCES}}, kInputNotOpened},
+      {"a read fails on the way", {{DiskOp::kRead, 2, EIO}}, kScannerReadFailed},
       {"no temporary file beside it", {{DiskOp::kMakeTemp, 1, ENOSPC}}, kOutputNotOpened},
+      {"the disk is full", {{DiskOp::kWrite, 1, ENOSPC}}, kOutputWriteFailed},
       {"fsync fails", {{DiskOp::kSync, 1, EIO}}, kOutputWriteFailed},
       {"mode cannot be set", {{DiskOp::kChangeMode, 1, EPERM}}, kOutputWriteFailed},
       {"backup name cannot be taken", {{DiskOp::kRename, 1, EIO}}, kBackupMoveFailed},
@@ -105,22 +92,22 @@ TEST_F(BackupAndFormatTest, AFaultOnTheWayLeavesTheFileAndItsBackupByteForByte) 
   const std::string file = Path("q.sql");
   const std::string text = "select a, /* \xe9\xff */ b\r\nfrom t where x = 1;\r\n";
   for (const Case& c : cases) {
-    Write(file, text);
-    Write(Path("q.sq~"), "an old backup\n");
+    WriteFile(file, text);
+    WriteFile(Path("q.sq~"), "an old backup\n");
     fs::permissions(file, fs::perms(0640));
     {
       testing::FaultDisk disk;
       for (const Fault& f : c.faults) disk.Add(f);
       EXPECT_EQ(BackupAndFormat({}, file), c.result) << c.name;
     }
-    EXPECT_TRUE(Read(file) == text) << c.name;
-    EXPECT_EQ(Read(Path("q.sq~")), "an old backup\n") << c.name;
+    EXPECT_TRUE(ReadFile(file) == text) << c.name;
+    EXPECT_EQ(ReadFile(Path("q.sq~")), "an old backup\n") << c.name;
     EXPECT_EQ(fs::status(file).permissions(), fs::perms(0640)) << c.name;
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 2) << c.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir()), {}), 2) << c.name;
   }
   EXPECT_EQ(BackupAndFormat({}, file), kFormatDone);
-  EXPECT_TRUE(Read(Path("q.sq~")) == text);
-  EXPECT_EQ(Read(file).find("\r\n"), Read(file).find('\n') - 1);  // still CR LF
+  EXPECT_TRUE(ReadFile(Path("q.sq~")) == text);
+  EXPECT_EQ(ReadFile(file).find("\r\n"), ReadFile(file).find('\n') - 1);  // still CR LF
   EXPECT_EQ(fs::status(file).permissions(), fs::perms(0640));
 }
 
@@ -131,9 +118,9 @@ TEST_F(BackupAndFormatTest, RefusesWhatCannotBeMovedAndTouchesNothing) {
 
   // A path that is its own backup name must not be deleted as "the old backup".
   const std::string own = Path("q.sq~");
-  Write(own, "select a from t;\n");
+  WriteFile(own, "select a from t;\n");
   EXPECT_EQ(BackupAndFormat({}, own), kBackupMoveFailed);
-  EXPECT_EQ(Read(own), "select a from t;\n");
+  EXPECT_EQ(ReadFile(own), "select a from t;\n");
 }
 
 }  // namespace

@@ -1,52 +1,35 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <future>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "batch/batch_run.h"
 #include "batch/job_list.h"
 #include "engine/engine.h"
+#include "tests/support/temp_folder.h"
 
 namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::WriteFile;
 
 class BatchRunTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vorn-batchrun-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    formatOptions = FormatOptions();
-  }
-  void TearDown() override {
-    fs::remove_all(dir_);
-    formatOptions = FormatOptions();
-  }
+  void SetUp() override { formatOptions = FormatOptions(); }
+  void TearDown() override { formatOptions = FormatOptions(); }
 
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  static void Write(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Path(const std::string& name) const { return dir_.File(name); }
 
-  fs::path dir_;
+  testing::TempDir dir_;
 };
 
 const std::string kQuery = "select a, b from t;\n";
@@ -54,8 +37,8 @@ const std::string kQueryLaidOut = "SELECT    a, b \nFROM      t; \n \n";
 
 TEST_F(BatchRunTest, CountsTheFormattedFilesAndNamesTheOthers) {
   const std::vector<std::string> entries = {Path("a.sql"), Path("missing.sql"), Path("c.sql")};
-  Write(entries[0], kQuery);
-  Write(entries[2], kQuery);
+  WriteFile(entries[0], kQuery);
+  WriteFile(entries[2], kQuery);
   std::vector<std::string> order;
   BatchReport report = RunBatch(entries, [&](int number, int total, const std::string& path) {
     EXPECT_EQ(total, 3);
@@ -70,8 +53,8 @@ TEST_F(BatchRunTest, CountsTheFormattedFilesAndNamesTheOthers) {
             "Finished formatting 2 files.\n\nNot formatted, left as they were:\n" +
                 Path("missing.sql") + ": no such file");
   for (const char* name : {"a", "c"}) {
-    EXPECT_EQ(Read(Path(std::string(name) + ".sql")), kQueryLaidOut) << name;
-    EXPECT_EQ(Read(Path(std::string(name) + ".sq~")), kQuery) << name;
+    EXPECT_EQ(ReadFile(Path(std::string(name) + ".sql")), kQueryLaidOut) << name;
+    EXPECT_EQ(ReadFile(Path(std::string(name) + ".sq~")), kQuery) << name;
   }
   EXPECT_FALSE(fs::exists(Path("missing.sql")));
   EXPECT_FALSE(fs::exists(Path("missing.sq~")));
@@ -79,7 +62,7 @@ TEST_F(BatchRunTest, CountsTheFormattedFilesAndNamesTheOthers) {
 
 TEST_F(BatchRunTest, EmptyListAndEmptyEntriesFormatNothing) {
   EXPECT_EQ(BatchMessage(RunBatch({})), "Finished formatting 0 files.");
-  Write(Path("one.sql"), kQuery);
+  WriteFile(Path("one.sql"), kQuery);
   int asked = 0;
   BatchReport report = RunBatch({"", Path("one.sql"), ""}, [&](int, int total, const std::string&) {
     EXPECT_EQ(total, 1);
@@ -94,16 +77,16 @@ TEST_F(BatchRunTest, FailedFormattingRestoresTheFileByteForByte) {
   // both fail after the move to the backup name.
   const std::string noSql = std::string("just words\r\n\xff\x00 more\n", 19);
   const std::string unclosed = "select 'x" + std::string(20000, 'a') + "\r\n";
-  Write(Path("notes.sql"), noSql);
-  Write(Path("long.sql"), unclosed);
-  Write(Path("long.sq~"), "an old backup");
+  WriteFile(Path("notes.sql"), noSql);
+  WriteFile(Path("long.sql"), unclosed);
+  WriteFile(Path("long.sq~"), "an old backup");
   BatchReport report = RunBatch({Path("notes.sql"), Path("long.sql")});
   EXPECT_EQ(report.formatted, 0);
   ASSERT_EQ(report.failures.size(), 2u);
   EXPECT_EQ(report.failures[0].result, kScannerOverflow);
   EXPECT_EQ(report.failures[1].result, kNoSqlFound);
-  EXPECT_EQ(Read(Path("notes.sql")), noSql);
-  EXPECT_EQ(Read(Path("long.sql")), unclosed);
+  EXPECT_EQ(ReadFile(Path("notes.sql")), noSql);
+  EXPECT_EQ(ReadFile(Path("long.sql")), unclosed);
   const std::string message = BatchMessage(report);
   EXPECT_NE(message.find(Path("notes.sql") + ": no SQL statements found"), std::string::npos)
       << message;
@@ -114,7 +97,7 @@ TEST_F(BatchRunTest, WhatIsNoRegularFileIsNotOpened) {
   // A reader of a pipe waits for a writer that never comes.
   ASSERT_EQ(::mkfifo(Path("pipe.sql").c_str(), 0600), 0);
   fs::create_directory(Path("folder.sql"));
-  Write(Path("q.sql"), kQuery);
+  WriteFile(Path("q.sql"), kQuery);
   auto run = std::async(std::launch::async, [&] {
     return RunBatch({Path("q.sql"), Path("folder.sql"), Path("pipe.sql")});
   });
@@ -145,25 +128,25 @@ TEST(BatchMessage, NamesTheFirstFailuresAndCountsTheRest) {
 
 TEST_F(BatchRunTest, EveryFileStartsFromTheOptionsOfThePress) {
   // EXEC SQL moves startIndent to its column; the next file must not start there.
-  Write(Path("host.pc"), "int f() {\n    EXEC SQL select a into :x from t;\n}\n");
-  Write(Path("pure.sql"), kQuery);
+  WriteFile(Path("host.pc"), "int f() {\n    EXEC SQL select a into :x from t;\n}\n");
+  WriteFile(Path("pure.sql"), kQuery);
   formatOptions.keywordCase = 2;
   BatchReport report = RunBatch({Path("pure.sql"), Path("host.pc")});
   EXPECT_EQ(report.formatted, 2);
-  EXPECT_EQ(Read(Path("pure.sql")), "select    a, b \nfrom      t; \n \n");
+  EXPECT_EQ(ReadFile(Path("pure.sql")), "select    a, b \nfrom      t; \n \n");
   EXPECT_EQ(formatOptions.startIndent, 0);
   EXPECT_EQ(formatOptions.keywordCase, 2);
 }
 
 TEST_F(BatchRunTest, StopLeavesTheRestUntouched) {
   const std::vector<std::string> entries = {Path("a.sql"), Path("b.sql"), Path("c.sql")};
-  for (const std::string& e : entries) Write(e, kQuery);
+  for (const std::string& e : entries) WriteFile(e, kQuery);
   BatchReport report =
       RunBatch(entries, [](int number, int, const std::string&) { return number < 2; });
   EXPECT_EQ(report.formatted, 1);
   EXPECT_EQ(report.notStarted, 2);
-  EXPECT_EQ(Read(entries[2]), kQueryLaidOut);
-  EXPECT_EQ(Read(entries[0]), kQuery);
+  EXPECT_EQ(ReadFile(entries[2]), kQueryLaidOut);
+  EXPECT_EQ(ReadFile(entries[0]), kQuery);
   EXPECT_FALSE(fs::exists(Path("a.sq~")));
   EXPECT_EQ(BatchMessage(report),
             "Finished formatting 1 files.\n\nStopped: 2 more files were not started.");
@@ -214,8 +197,8 @@ TEST_F(BatchRunTest, ReadJobListRefusesWhatIsNotAFile) {
   EXPECT_FALSE(ReadJobList(Path("missing.lis"), entries));
   EXPECT_TRUE(entries.empty());
   EXPECT_FALSE(fs::exists(Path("missing.lis")));
-  EXPECT_FALSE(ReadJobList(dir_.string(), entries));
-  Write(Path("jobs.lis"), "/x.sql \"/y z.sql\"\r\n");
+  EXPECT_FALSE(ReadJobList(dir_.path().string(), entries));
+  WriteFile(Path("jobs.lis"), "/x.sql \"/y z.sql\"\r\n");
   ASSERT_TRUE(ReadJobList(Path("jobs.lis"), entries));
   EXPECT_EQ(entries, (std::vector<std::string>{"/x.sql", "/y z.sql"}));
 }

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/format_runner.h"
+#include "tests/support/engine_run.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/visible_text.h"
 #include "tests/support/engine_invariants.h"
 
 namespace vorn {
@@ -19,15 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::CheckRun;
-using testing::EngineRun;
 using testing::Format;
-using testing::FormatRun;
+using testing::EngineRun;
 using testing::ReadFile;
 using testing::SameText;
 
 const char* const kPure = "Treat the text as pure SQL\n";
-
-EngineRun AsEngineRun(const FormatRun& run) { return {run.result, run.output, run.status}; }
 
 // Every regular file under folder whose name ends with one of the extensions
 // (any file when none is given), in path order.
@@ -48,21 +47,21 @@ std::vector<fs::path> FilesUnder(const fs::path& folder, std::vector<std::string
 void CheckFile(const fs::path& path, int* pureFiles) {
   SCOPED_TRACE(path.string());
   const std::string text = ReadFile(path.string());
-  const FormatRun run = Format(text);
+  const EngineRun run = Format(text);
   ASSERT_TRUE(run.result == kFormatDone || run.result == kNoSqlFound ||
               run.result == kScannerOverflow)
       << "result " << run.result;
-  EXPECT_EQ(CheckRun(text, 0, LineEnds::kFromInput, AsEngineRun(run)), "");
+  EXPECT_EQ(CheckRun(text, 0, LineEnds::kFromInput, run), "");
   FormatOptions noChange;
   noChange.keywordCase = 1;
-  const FormatRun unchangedCase = Format(text, noChange);
-  EXPECT_EQ(CheckRun(text, 1, LineEnds::kFromInput, AsEngineRun(unchangedCase)), "");
+  const EngineRun unchangedCase = Format(text, noChange);
+  EXPECT_EQ(CheckRun(text, 1, LineEnds::kFromInput, unchangedCase), "");
 
   if (run.result != kFormatDone || std::find(run.status.begin(), run.status.end(), kPure) == run.status.end()) {
     return;
   }
   ++*pureFiles;
-  const FormatRun again = Format(run.output);
+  const EngineRun again = Format(run.output);
   EXPECT_EQ(again.result, kFormatDone);
   EXPECT_TRUE(SameText(run.output, again.output)) << "formatting the output again changed it";
 }

@@ -104,7 +104,16 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Strip", [](char* t, int n, int32_t) { return StripBlanks(t, n); }, 0, "a . b", "a.b"},
                       TextCase{"StripAllSix", [](char* t, int n, int32_t) { return StripBlanks(t, n); }, 0, ": \t\n\r\v\fh", ":h"},
                       TextCase{"StripKeepsNul", [](char* t, int n, int32_t) { return StripBlanks(t, n); }, 0, std::string("a \0b", 4),
-                               std::string("a\0b", 3)}),
+                               std::string("a\0b", 3)},
+                      // Long names: blanks found past whole words of eight bytes.
+                      TextCase{"StripLongName", [](char* t, int n, int32_t) { return StripBlanks(t, n); }, 0,
+                               "customer_orders\n . order_line_items", "customer_orders.order_line_items"},
+                      TextCase{"StripInTheLastByte", [](char* t, int n, int32_t) { return StripBlanks(t, n); }, 0,
+                               "abcdefghijklmnop\t", "abcdefghijklmnop"},
+                      TextCase{"StripAfterHighByte", [](char* t, int n, int32_t) { return StripBlanks(t, n); }, 0,
+                               "abc\xE9" "defghijk -> l", "abc\xE9" "defghijk->l"},
+                      TextCase{"StripNone", [](char* t, int n, int32_t) { return StripBlanks(t, n); }, 0,
+                               "abcdefgh_ijklmnop_q", "abcdefgh_ijklmnop_q"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BoundedStackTest, HoldsExactly1024) {

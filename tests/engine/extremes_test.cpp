@@ -7,19 +7,20 @@
 #include <climits>
 #include <string>
 
-#include "tests/engine/format_runner.h"
 #include "tests/support/engine_invariants.h"
+#include "tests/support/engine_run.h"
+#include "tests/support/visible_text.h"
 
 namespace vorn {
 namespace {
 
 using testing::Format;
-using testing::FormatRun;
+using testing::EngineRun;
 using testing::SameText;
 
 // The run's text is the input's (engine_invariants.h), keyword case aside.
-std::string Broken(const std::string& input, const FormatRun& run) {
-  return testing::CheckRun(input, 0, LineEnds::kFromInput, {run.result, run.output, run.status});
+std::string Broken(const std::string& input, const EngineRun& run) {
+  return testing::CheckRun(input, 0, LineEnds::kFromInput, run);
 }
 
 std::string Repeat(const std::string& text, size_t times) {
@@ -70,7 +71,7 @@ class ExtremeValueTest : public ::testing::TestWithParam<ExtremeCase> {};
 
 TEST_P(ExtremeValueTest, ColumnsSaturate) {
   const ExtremeCase& c = GetParam();
-  const FormatRun run = Format(c.input, c.options, c.presetColumn);
+  const EngineRun run = Format(c.input, c.options, c.presetColumn);
   EXPECT_EQ(run.result, kFormatDone);
   EXPECT_TRUE(SameText(c.expected, run.output));
 }
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Extremes, ExtremeValueTest, ::testing::ValuesIn(kExtrem
 TEST(ExtremeLineTest, HostLineOfTwoTo28Tabs) {
   const size_t tabs = size_t{1} << 28;
   const std::string head = "EXEC SQL COMMIT;";
-  const FormatRun run = Format(head + std::string(tabs, '\t') + "x");
+  const EngineRun run = Format(head + std::string(tabs, '\t') + "x");
   EXPECT_EQ(run.result, kFormatDone);
   const std::string formattedHead = "EXEC SQL \nCOMMIT    ; \n";
   ASSERT_EQ(run.output.size(), formattedHead.size() + tabs + 1);
@@ -102,7 +103,7 @@ TEST(ExtremeInputTest, TenThousandNestedParentheses) {
       "select " + Repeat("(select ", depth) + "1" + std::string(depth, ')') + ";",
   };
   for (const std::string& input : inputs) {
-    const FormatRun run = Format(input);
+    const EngineRun run = Format(input);
     EXPECT_EQ(run.result, kFormatDone);
     EXPECT_EQ(Broken(input, run), "");
   }
@@ -114,7 +115,7 @@ TEST(ExtremeInputTest, HundredMegabyteLine) {
   const std::string statement =
       "select a, b c, 'x;y' from t where x in (select d from u where e = 1) and f = :g; ";
   const std::string input = Repeat(statement, 100'000'000 / statement.size());
-  const FormatRun run = Format(input);
+  const EngineRun run = Format(input);
   EXPECT_EQ(run.result, kFormatDone);
   EXPECT_EQ(Broken(input, run), "");
 }

@@ -11,14 +11,16 @@
 #include <filesystem>
 #include <thread>
 
-#include "tests/engine/format_runner.h"
+#include "tests/support/engine_run.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/visible_text.h"
 #include "tests/engine/test_inputs.h"
 
 namespace vorn {
 namespace {
 
 using testing::Format;
-using testing::FormatRun;
+using testing::EngineRun;
 using testing::ReadFile;
 using testing::SameText;
 using testing::SavedEngineGlobals;
@@ -84,7 +86,7 @@ class ClassificationTest : public ::testing::TestWithParam<ClassifyCase> {};
 
 TEST_P(ClassificationTest, TellsPureEmbeddedAndNone) {
   const ClassifyCase& c = GetParam();
-  const FormatRun run = Format(c.input);
+  const EngineRun run = Format(c.input);
   EXPECT_EQ(run.result, c.result) << c.input;
   ASSERT_FALSE(run.status.empty()) << c.input;
   EXPECT_EQ(run.status.front(), c.status) << c.input;
@@ -120,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FormatFileTest, RunsInARowGiveTheSameOutput) {
   const char* input = "select a, b from t where (x = 1 or y = 2;";
-  const FormatRun first = Format(input);
-  const FormatRun second = Format(input);
+  const EngineRun first = Format(input);
+  const EngineRun second = Format(input);
   EXPECT_EQ(first.result, 0);
   EXPECT_TRUE(SameText(first.output, second.output));
   EXPECT_EQ(first.status, second.status);
@@ -215,17 +217,17 @@ TEST(FormatFileTest, FilesTextAndOtherInputsAgree) {
 }
 
 TEST(FormatFileTest, PresetColumnPlacesTheFirstStatement) {
-  const FormatRun run = Format("select a from t;", FormatOptions{.startIndent = 8}, 8);
+  const EngineRun run = Format("select a from t;", FormatOptions{.startIndent = 8}, 8);
   EXPECT_EQ(run.result, 0);
   EXPECT_TRUE(SameText(testing::Lines({"SELECT    a ", "        FROM      t; ", " "}), run.output));
 }
 
 TEST(FormatFileTest, CrLfInputComesBackCrLf) {
-  const FormatRun run = Format("int x;\r\nEXEC SQL select a\r\n from t;\r\nint y;\r\n");
+  const EngineRun run = Format("int x;\r\nEXEC SQL select a\r\n from t;\r\nint y;\r\n");
   EXPECT_TRUE(SameText("int x;\r\nEXEC SQL SELECT    a \r\n         FROM      t; \r\n\r\nint y;\r\n",
                        run.output));
   // A first line break that is a plain LF: every byte passes as it is.
-  const FormatRun lf = Format("int x;\nEXEC SQL commit;\r\n/* \r */\n");
+  const EngineRun lf = Format("int x;\nEXEC SQL commit;\r\n/* \r */\n");
   EXPECT_TRUE(SameText("int x;\nEXEC SQL \nCOMMIT    ; \n\r\n/* \r */\n", lf.output));
 }
 
@@ -236,24 +238,24 @@ TEST(FormatFileTest, ByteOrderMarkIsCopiedAndNotScanned) {
   for (const char* input : {"select a from t;", "select a\r\nfrom t;\r\n",
                             "int x;\nEXEC SQL select a from t;\n", "( select a from t"}) {
     SCOPED_TRACE(input);
-    const FormatRun plain = Format(input);
-    const FormatRun marked = Format(bom + input);
+    const EngineRun plain = Format(input);
+    const EngineRun marked = Format(bom + input);
     EXPECT_EQ(marked.result, plain.result);
     EXPECT_TRUE(SameText(bom + plain.output, marked.output));
     EXPECT_EQ(marked.status, plain.status);
   }
   // Without SQL the output stays empty; a mark later in the text is text.
-  const FormatRun none = Format(bom + "hello");
+  const EngineRun none = Format(bom + "hello");
   EXPECT_EQ(none.result, kNoSqlFound);
   EXPECT_EQ(none.output, "");
-  const FormatRun later = Format("select a" + bom + " from t;");
+  const EngineRun later = Format("select a" + bom + " from t;");
   EXPECT_TRUE(SameText(testing::Lines({"SELECT    a\xEF\xBB\xBF ", "FROM      t; ", " "}),
                        later.output));
 }
 
 TEST(FormatFileTest, CallerNamesTheLineEnds) {
-  const FormatRun crlf = Format("select a from t;", FormatRequest{.lineEnds = LineEnds::kCrLf});
-  const FormatRun lf = Format("select a\r\nfrom t;\r\n", FormatRequest{.lineEnds = LineEnds::kLf});
+  const EngineRun crlf = Format("select a from t;", FormatRequest{.lineEnds = LineEnds::kCrLf});
+  const EngineRun lf = Format("select a\r\nfrom t;\r\n", FormatRequest{.lineEnds = LineEnds::kLf});
   EXPECT_TRUE(SameText("SELECT    a \r\nFROM      t; \r\n \r\n", crlf.output));
   EXPECT_TRUE(SameText("SELECT    a \nFROM      t; \n \n", lf.output));
 }
@@ -262,7 +264,7 @@ TEST(FormatFileTest, StrayBytesAndNulAreKept) {
   // 0xFF in host text and in SQL, a NUL alone and inside a comment.
   static const char kInput[] = "int c = '\xFF';\nEXEC SQL select a\xFF, /* x\0y */ b from t;\n";
   const std::string input(kInput, sizeof kInput - 1);
-  const FormatRun run = Format(input);
+  const EngineRun run = Format(input);
   EXPECT_EQ(run.result, 0);
   EXPECT_NE(run.output.find("int c = '\xFF';\n"), std::string::npos);
   EXPECT_NE(run.output.find("a\xFF"), std::string::npos);
@@ -270,12 +272,12 @@ TEST(FormatFileTest, StrayBytesAndNulAreKept) {
 }
 
 TEST(FormatFileTest, OverflowEndsTheRunAndTheNextRunIsClean) {
-  const FormatRun run = Format("select a from t where b = '" + std::string(20000, 'x'));
+  const EngineRun run = Format("select a from t where b = '" + std::string(20000, 'x'));
   EXPECT_EQ(run.result, kScannerOverflow);
   EXPECT_NE(std::find(run.status.begin(), run.status.end(),
                       "input buffer overflow, can't enlarge buffer because scanner uses REJECT"),
             run.status.end());
-  const FormatRun next = Format("select a from t;");
+  const EngineRun next = Format("select a from t;");
   EXPECT_EQ(next.result, 0);
   EXPECT_TRUE(SameText(testing::Lines({"SELECT    a ", "FROM      t; ", " "}), next.output));
 }
@@ -297,7 +299,7 @@ TEST(FormatFileTest, StacksAtTheirLimitLoseNothing) {
   for (int i = 0; i < 1100; ++i) statements += "select a from t;\n";
   statements += "select a, b,\nc from t where x = 1 and y = 2;";
   for (const std::string& input : {parens, subqueries, statements}) {
-    const FormatRun run = Format(input, FormatOptions{.wrapLines = 0, .keywordCase = 1});
+    const EngineRun run = Format(input, FormatOptions{.wrapLines = 0, .keywordCase = 1});
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(WithoutWhiteSpace(run.output), WithoutWhiteSpace(input));
   }
@@ -314,7 +316,7 @@ TEST(FormatFileTest, NothingOfTheCorpusIsLost) {
          {FormatOptions{.keywordCase = 1},
           FormatOptions{.wrapLength = 20, .multiItem = 0, .newLineOnSelect = 1, .newLineAfterSelect = 1,
                         .andOrPosition = 1, .keywordCase = 1, .matchParenthesis = 0}}) {
-      const FormatRun run = Format(input, options);
+      const EngineRun run = Format(input, options);
       ASSERT_EQ(run.result, 0) << entry.path();
       EXPECT_EQ(WithoutWhiteSpace(run.output), WithoutWhiteSpace(input)) << entry.path();
     }

@@ -2,7 +2,8 @@
 // actions and the nesting of parentheses, each with its status texts.
 #include <gtest/gtest.h>
 
-#include "tests/engine/format_runner.h"
+#include "tests/support/engine_run.h"
+#include "tests/support/visible_text.h"
 
 namespace vorn {
 namespace {
@@ -27,6 +28,12 @@ const char* const kBasic = "select a, b from t where x = 1 and y = 2 order by a;
 const char* const kSubquery =
     "select a from t where x in (select b from u where c = 1 and d = 2) and y = 2;";
 const char* const kUnionParens = "(select a from t) union (select b from u);";
+
+const std::string kEmbeddedSelectLaidOut =
+    "int f(void);\n{\n" +
+    Lines({"  EXEC SQL SELECT    a ", "           INTO      :x ", "           FROM      t ",
+           "           WHERE     b = 1; ", ""}) +
+    "  return x;\n}\n";
 
 const LayoutCase kLayoutCases[] = {
     {"DefaultOptions", {}, kBasic,
@@ -116,9 +123,13 @@ const LayoutCase kLayoutCases[] = {
      {kPure}},
     {"EmbeddedSelect", {},
      "int f(void);\n{\n  EXEC SQL select a into :x from t where b = 1;\n  return x;\n}\n",
+     kEmbeddedSelectLaidOut, {kEmbedded}},
+    // Embedded SQL is no fixed point: each pass ends every statement with a
+    // line of its own, before the host text's line break.
+    {"EmbeddedSelectSecondPass", {}, kEmbeddedSelectLaidOut.c_str(),
      "int f(void);\n{\n" +
          Lines({"  EXEC SQL SELECT    a ", "           INTO      :x ", "           FROM      t ",
-                "           WHERE     b = 1; ", ""}) +
+                "           WHERE     b = 1; ", " ", ""}) +
          "  return x;\n}\n",
      {kEmbedded}},
     {"EmbeddedUpdateStartsAtMarkerColumn", {}, "    EXEC SQL update t set a = 1 where b = 2;\n",
@@ -182,10 +193,14 @@ class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(LayoutTest, FormatsByteForByte) {
   const LayoutCase& c = GetParam();
-  const testing::FormatRun run = Format(c.input, c.options);
+  const testing::EngineRun run = Format(c.input, c.options);
   EXPECT_EQ(run.result, kFormatDone);
   EXPECT_TRUE(SameText(c.expected, run.output));
   EXPECT_EQ(run.status, c.status);
+  // Laid-out SQL is laid out already: a second pass changes nothing.
+  if (c.status.front() == kPure) {
+    EXPECT_TRUE(SameText(run.output, Format(run.output, c.options).output)) << "second pass";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, LayoutTest, ::testing::ValuesIn(kLayoutCases),

@@ -11,7 +11,8 @@
 
 #include "engine/engine.h"
 #include "engine/scanner.h"
-#include "tests/engine/format_runner.h"
+#include "tests/support/engine_run.h"
+#include "tests/support/temp_folder.h"
 
 namespace vorn {
 namespace {
@@ -19,11 +20,11 @@ namespace {
 using testing::Format;
 using testing::ReadFile;
 
-testing::FormatRun FormatWithPipeline(const std::string& input, const FormatOptions& options,
+testing::EngineRun FormatWithPipeline(const std::string& input, const FormatOptions& options,
                                       bool pipelined) {
   const int64_t saved = scan::pipelineMinBytes;
   scan::pipelineMinBytes = pipelined ? 0 : std::numeric_limits<int64_t>::max();
-  testing::FormatRun run = Format(input, options);
+  testing::EngineRun run = Format(input, options);
   scan::pipelineMinBytes = saved;
   return run;
 }
@@ -85,8 +86,8 @@ TEST(ScanPipelineTest, RunsAsOnOneThread) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const testing::FormatRun one = FormatWithPipeline(c.input, c.options, false);
-    const testing::FormatRun two = FormatWithPipeline(c.input, c.options, true);
+    const testing::EngineRun one = FormatWithPipeline(c.input, c.options, false);
+    const testing::EngineRun two = FormatWithPipeline(c.input, c.options, true);
     EXPECT_EQ(two.result, one.result);
     EXPECT_EQ(two.status, one.status);
     EXPECT_TRUE(two.output == one.output) << "outputs of " << one.output.size() << " and "
@@ -96,7 +97,7 @@ TEST(ScanPipelineTest, RunsAsOnOneThread) {
 
 TEST(ScanPipelineTest, OverflowIsReportedAfterTheMatchesBeforeIt) {
   const std::string input = Overflowing();
-  const testing::FormatRun run = FormatWithPipeline(input, {}, true);
+  const testing::EngineRun run = FormatWithPipeline(input, {}, true);
   EXPECT_EQ(run.result, kScannerOverflow);
   ASSERT_FALSE(run.status.empty());
   EXPECT_EQ(run.status.back(),

@@ -7,30 +7,19 @@
 #include <sstream>
 
 #include "options/profile.h"
+#include "tests/support/fault_disk.h"
+#include "tests/support/temp_folder.h"
 
 namespace vorn {
 namespace {
 
 class ProfileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorn-profile-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    path_ = (dir_ / "vorn.ini").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void Write(const std::string& text) { testing::WriteFile(path_, text); }
+  std::string Read() const { return testing::ReadFile(path_); }
 
-  void Write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
-  std::string Read() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  std::filesystem::path dir_;
-  std::string path_;
+  testing::TempDir dir_;
+  std::string path_ = dir_.File("vorn.ini");
 };
 
 TEST_F(ProfileTest, MissingProfileGivesTheFallbacks) {
@@ -107,7 +96,7 @@ TEST_F(ProfileTest, SaveKeepsWhatAnotherWriterSavedMeanwhile) {
 }
 
 TEST_F(ProfileTest, SaveKeepsALinkedProfileAndItsPermissions) {
-  const std::string real = (dir_ / "dotfiles.ini").string();
+  const std::string real = dir_.File("dotfiles.ini");
   std::ofstream(real) << "[Config]\nBat List=/j.lis\n";
   std::filesystem::permissions(real, std::filesystem::perms(0640));
   std::filesystem::create_symlink(real, path_);
@@ -131,7 +120,7 @@ TEST_F(ProfileTest, IntegerTextIsReadLikeThePlatformReader) {
 }
 
 TEST_F(ProfileTest, SaveCreatesTheFolder) {
-  const std::string nested = (dir_ / "config" / "vorn" / "vorn.ini").string();
+  const std::string nested = (dir_.path() / "config" / "vorn" / "vorn.ini").string();
   Profile profile(nested);
   profile.WriteInt("S", "k", 1);
   ASSERT_TRUE(profile.Save());
@@ -164,6 +153,30 @@ TEST(DefaultProfilePathTest, FollowsTheEnvironment) {
   setenv("XDG_CONFIG_HOME", "/cfg", 1);
   EXPECT_EQ(DefaultProfilePath(), "/cfg/vorn.ini");
   if (saved) setenv("VORN_PROFILE", savedValue.c_str(), 1);
+}
+
+// A save that cannot finish (a full disk, a failed flush or rename) says so
+// and leaves the profile as it was, with its mode, and nothing beside it.
+TEST_F(ProfileTest, AFailedSaveLeavesTheProfile) {
+  using testing::DiskOp;
+  const testing::Fault faults[] = {{DiskOp::kMakeTemp, 1, ENOSPC}, {DiskOp::kWrite, 1, ENOSPC},
+                                   {DiskOp::kSync, 1, EIO}, {DiskOp::kRename, 1, EIO}};
+  const std::string old = "[Formatting Options]\nInterval=7\n";
+  for (const testing::Fault& f : faults) {
+    Write(old);
+    std::filesystem::permissions(path_, std::filesystem::perms(0640));
+    Profile profile(path_);
+    SaveFormatOptions(profile, FormatOptions{});
+    {
+      testing::FaultDisk disk(f);
+      EXPECT_FALSE(profile.Save()) << testing::DiskOpName(f.op);
+    }
+    EXPECT_EQ(Read(), old) << testing::DiskOpName(f.op);
+    EXPECT_EQ(std::filesystem::status(path_).permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1) << testing::DiskOpName(f.op);
+    EXPECT_TRUE(profile.Save());
+    EXPECT_NE(Read(), old);
+  }
 }
 
 }  // namespace

@@ -19,15 +19,9 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "tests/support/engine_run.h"
 
 namespace vorn::testing {
-
-struct EngineRun {
-  int result = 0;
-  std::string output;
-  std::vector<std::string> status;
-  friend bool operator==(const EngineRun&, const EngineRun&) = default;
-};
 
 namespace invariants {
 
