@@ -22,16 +22,16 @@
 #include <iterator>
 
 #include "app/child_frame.h"
-#include "app/doc_template.h"
+#include "app/document_template.h"
 #include "app/vorn_app.h"
-#include "app/vorn_doc.h"
+#include "app/vorn_document.h"
 #include "app/vorn_view.h"
 #include "batch/batch_dialog.h"
 #include "options/options_dialog.h"
 #include "options/profile.h"
 #include "platform/help.h"
 #include "platform/key_state.h"
-#include "res/res_qt.h"
+#include "res/qt_resources.h"
 
 namespace vorn {
 

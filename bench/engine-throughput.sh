@@ -2,9 +2,9 @@
 # Whole-process figures of vorn-format, each beside cat of the same input
 # (wall times are hyperfine medians; instruction counts are valgrind's, which
 # stay put where wall time on a shared machine does not):
-#   - MB/s on 50 MB of real pure SQL (-o /dev/null) and on an embedded-SQL file,
-#     also on one processor (taskset), where the matching thread of a large
-#     pure-SQL input cannot run beside the layout
+#   - MB/s on 50 MB of real pure SQL (-o /dev/null) and on an embedded-SQL file
+#   - the engine alone (FormatFile in one process, vorn_bench) on the 50 MB
+#     file with the matching pipelined and on one thread
 #   - instructions per input byte on a 5 MB slice (the start-up subtracted),
 #     all threads together and the busiest thread alone
 #   - start-up: a 10-byte file
@@ -25,6 +25,9 @@ if [ -z "${VORN_FORMAT:-}" ]; then
   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORN_BUILD_DESKTOP=OFF -DVORN_BUILD_TESTS=OFF >/dev/null
   cmake --build build-bench -j "$(nproc)" --target vorn-format >/dev/null
 fi
+# The engine benchmarks come from build-bench/ (or VORN_BENCH, another build's).
+bench_exe=${VORN_BENCH:-build-bench/bench/vorn_bench}
+[ -n "${VORN_BENCH:-}" ] || cmake --build build-bench -j "$(nproc)" --target vorn_bench >/dev/null 2>&1 || true
 exe=$(realpath "${VORN_FORMAT:-build-bench/cli/vorn-format}")
 runs=${VORN_RUNS:-7}
 
@@ -94,12 +97,22 @@ echo "whole process, medians of $runs runs (hyperfine)"
 for f in "$out/engine-50mb.sql" "$out/embedded.pc"; do
   mb=$(size_mb "$f")
   tv=$(median "$vf $f -o /dev/null")
-  t1=$(median "taskset -c 0 $vf $f -o /dev/null")
   tc=$(median "cat $f")
-  printf '  %-16s %6.1f MB  vorn-format %6.3f s %7.1f MB/s   one processor %6.3f s %7.1f MB/s   cat %6.3f s %8.1f MB/s\n' \
-    "$(basename "$f")" "$mb" "$tv" "$(rate "$mb" "$tv")" "$t1" "$(rate "$mb" "$t1")" \
-    "$tc" "$(rate "$mb" "$tc")"
+  printf '  %-16s %6.1f MB  vorn-format %6.3f s %7.1f MB/s   cat %6.3f s %8.1f MB/s\n' \
+    "$(basename "$f")" "$mb" "$tv" "$(rate "$mb" "$tv")" "$tc" "$(rate "$mb" "$tc")"
 done
+
+# One thread against pipelined, in one process, by the engine's own switch
+# (pinning the whole process to one processor measures that processor's
+# load as much as the engine on a shared machine).
+if [ -x "$bench_exe" ]; then
+  echo "engine alone on $(basename "$out/engine-50mb.sql"), medians of $runs runs (vorn_bench, FormatFile)"
+  VORN_BENCH_CORPUS=$out/engine-50mb.sql "$bench_exe" --benchmark_filter='BM_FormatCorpus/' \
+    --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true 2>/dev/null |
+    awk -v mb="$(size_mb "$out/engine-50mb.sql")" '/_median/ {
+      n = $1; sub(/^BM_FormatCorpus\//, "", n); sub(/_median$/, "", n)
+      printf "  %-10s %6.3f s %7.1f MB/s\n", n == "0" ? "one thread" : "pipelined", $2 / 1000, mb * 1000 / $2 }'
+fi
 
 # Instructions: valgrind counts every instruction of the process; the count
 # of the tiny file is the start-up, taken off before dividing by the bytes.

@@ -1,15 +1,18 @@
 // Whole-engine throughput: FormatFile from a file to /dev/null, on the corpus
 // named by VORN_BENCH_CORPUS, on a generated mix of statements and on one
-// short statement.
+// short statement. The large texts run twice: with the matching on a thread
+// of its own (/1, what a large pure-SQL input gets) and on one thread (/0).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/scanner.h"
 
 namespace {
 
@@ -35,12 +38,16 @@ std::string WriteTemp(const std::string& text) {
   return path;
 }
 
-void RunFormat(benchmark::State& state, const std::string& path) {
+// oneThread: the matching never gets a thread of its own.
+void RunFormat(benchmark::State& state, const std::string& path, bool oneThread = false) {
   const auto bytes = std::filesystem::file_size(path);
+  const int64_t saved = vorn::scan::pipelineMinBytes;
+  if (oneThread) vorn::scan::pipelineMinBytes = std::numeric_limits<int64_t>::max();
   for (auto _ : state) {
     int result = vorn::FormatFile(path.c_str(), "/dev/null");
     benchmark::DoNotOptimize(result);
   }
+  vorn::scan::pipelineMinBytes = saved;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
@@ -52,9 +59,9 @@ struct TempText {
 
 void BM_FormatGenerated(benchmark::State& state) {
   static const TempText text(GeneratedText());
-  RunFormat(state, text.path);
+  RunFormat(state, text.path, state.range(0) == 0);
 }
-BENCHMARK(BM_FormatGenerated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatGenerated)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One short statement, as an editor's Beautify of a selection or a batch of
 // small files gives it: what a run costs besides its text.
@@ -70,8 +77,8 @@ void BM_FormatCorpus(benchmark::State& state) {
     state.SkipWithError("set VORN_BENCH_CORPUS to a corpus file (bench/make-corpus.sh)");
     return;
   }
-  RunFormat(state, corpus);
+  RunFormat(state, corpus, state.range(0) == 0);
 }
-BENCHMARK(BM_FormatCorpus)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatCorpus)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

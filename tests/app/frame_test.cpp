@@ -18,7 +18,7 @@
 #include "app_fixture.h"
 #include "options/profile.h"
 #include "platform/help.h"
-#include "res/res_qt.h"
+#include "res/qt_resources.h"
 
 using namespace vorn;
 using vorn::test::AppFixture;

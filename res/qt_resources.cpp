@@ -1,4 +1,4 @@
-#include "res/res_qt.h"
+#include "res/qt_resources.h"
 
 #include <QAbstractButton>
 #include <QAction>
