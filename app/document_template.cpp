@@ -31,7 +31,8 @@ QString DocTemplate::NextUntitledTitle() {
 }
 
 QStringList DocTemplate::FileFilters() const {
-  return {GetDocString(filterName), QStringLiteral("All Files (*.*)")};
+  // "*.*" would hide the names without a point ("query").
+  return {GetDocString(filterName), QStringLiteral("All Files (*)")};
 }
 
 CVornDoc* DocTemplate::CreateDocument(QMdiArea* mdi) {

@@ -45,11 +45,12 @@ struct Indicator {
   int id;
   platform::LockKey key;
   const char* text;
+  const char* name;  // for screen readers, which cannot read an empty pane
 };
 constexpr Indicator kIndicators[] = {
-    {ID_INDICATOR_CAPS, platform::LockKey::kCaps, "CAP"},
-    {ID_INDICATOR_NUM, platform::LockKey::kNum, "NUM"},
-    {ID_INDICATOR_SCRL, platform::LockKey::kScroll, "SCRL"},
+    {ID_INDICATOR_CAPS, platform::LockKey::kCaps, "CAP", "Caps Lock"},
+    {ID_INDICATOR_NUM, platform::LockKey::kNum, "NUM", "Num Lock"},
+    {ID_INDICATOR_SCRL, platform::LockKey::kScroll, "SCRL", "Scroll Lock"},
 };
 }  // namespace
 
@@ -228,6 +229,8 @@ void CMainFrame::UpdateIndicators() {
     // Where the state cannot be read, the pane shows its text greyed.
     pane->setEnabled(on.value_or(false));
     pane->setText(!on || *on ? Text(kIndicators[i].text) : QString());
+    pane->setAccessibleName(Text(kIndicators[i].name) +
+                            (!on ? QString() : *on ? Text(" on") : Text(" off")));
   }
 }
 

@@ -2,6 +2,7 @@
 // the server item and the in-place frame.
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <QMainWindow>
 #include <QPainter>
@@ -204,8 +205,19 @@ void DocumentTest::templateStrings() {
   QCOMPARE(t->GetDocString(DocTemplate::windowTitle), QString());
   QCOMPARE(t->GetDocString(DocTemplate::docName), QStringLiteral("Sql"));
   QCOMPARE(t->GetDocString(DocTemplate::fileNewName), QStringLiteral("Sql Document"));
-  QCOMPARE(t->FileFilters(),
-           QStringList({QStringLiteral("sqltext  (*.txt)"), QStringLiteral("All Files (*.*)")}));
+  const QStringList filters = t->FileFilters();
+  QCOMPARE(filters.size(), 2);
+  QCOMPARE(filters[0], QStringLiteral("sqltext  (*.txt)"));
+  QVERIFY(filters[1].startsWith(QStringLiteral("All Files (")));
+  // The file dialogs match the patterns in the parentheses: "All Files" must
+  // show every name, with a point or without.
+  const auto patterns = [](const QString& filter) {
+    const qsizetype open = filter.lastIndexOf('('), close = filter.lastIndexOf(')');
+    return filter.mid(open + 1, close - open - 1).split(' ', Qt::SkipEmptyParts);
+  };
+  for (const char* name : {"query", "q.sql", "readme.", ".vorn.ini"})
+    QVERIFY2(QDir::match(patterns(filters[1]), QString::fromLatin1(name)), name);
+  QVERIFY(!QDir::match(patterns(filters[0]), QStringLiteral("q.sql")));
   QCOMPARE(t->GetDocString(DocTemplate::filterExt), QStringLiteral(".txt"));
   QCOMPARE(t->GetDocString(DocTemplate::regFileTypeId), QStringLiteral("Vorn.Document"));
   QCOMPARE(t->GetDocString(DocTemplate::regFileTypeName), QStringLiteral("Sql Document"));

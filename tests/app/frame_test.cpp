@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWhatsThis>
+#include <QAccessible>
 #include <QtTest>
 
 #include "app_fixture.h"
@@ -310,6 +311,12 @@ void FrameTest::statusLineAndPrompts() {
   QStringList panes;
   for (int i = 1; i <= 3; ++i) panes << frame->pane(i)->text();
   QCOMPARE(panes, QStringList({"CAP", "NUM", "SCRL"}));
+  // A pane shows no text while its key is off: a reader needs a name for it
+  // (here, where the state cannot be read, without "on" or "off").
+  QStringList names;
+  for (int i = 1; i <= 3; ++i)
+    names << QAccessible::queryAccessibleInterface(frame->pane(i))->text(QAccessible::Name);
+  QCOMPARE(names, QStringList({"Caps Lock", "Num Lock", "Scroll Lock"}));
   QCOMPARE(frame->statusBar()->objectName(), QStringLiteral("59393"));
 
   ShowStatus("No SQL statements found\n");

@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"StripInTheLastByte", [](char* t, int n, int32_t) { return StripBlanks(t, n); }, 0,
                                "abcdefghijklmnop\t", "abcdefghijklmnop"},
                       TextCase{"StripAfterHighByte", [](char* t, int n, int32_t) { return StripBlanks(t, n); }, 0,
-                               "abc\xE9defghijk -> l", "abc\xE9defghijk->l"},
+                               "abc\xE9" "defghijk -> l", "abc\xE9" "defghijk->l"},
                       TextCase{"StripNone", [](char* t, int n, int32_t) { return StripBlanks(t, n); }, 0,
                                "abcdefgh_ijklmnop_q", "abcdefgh_ijklmnop_q"}),
     [](const auto& info) { return std::string(info.param.name); });
