@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "batch/job_list.h"
@@ -54,20 +56,26 @@ class Collector {
   // An existing file that is no link is its folder's real name and its own:
   // the folders, shared by many files, are resolved once each.
   std::string RealName(const std::string& path) {
-    const fs::path p(path);
-    const fs::path name = p.filename();
+    const size_t slash = path.rfind('/');
+    const std::string_view name =
+        slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
     struct stat st;
     if (!name.empty() && name != "." && name != ".." && ::lstat(path.c_str(), &st) == 0 &&
         !S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode)) {
-      std::string folder = p.parent_path().string();
-      if (folder.empty()) folder = ".";
+      const std::string folder =
+          slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
       auto it = realFolders_.find(folder);
       if (it == realFolders_.end()) {
         std::error_code ec;
         fs::path real = fs::canonical(folder, ec);
         it = realFolders_.emplace(folder, ec ? std::string() : real.string()).first;
       }
-      if (!it->second.empty()) return (fs::path(it->second) / name).string();
+      const std::string& real = it->second;
+      if (!real.empty()) {
+        std::string key = real;
+        if (key.back() != '/') key += '/';
+        return key.append(name);
+      }
     }
     std::error_code ec;
     fs::path key = fs::weakly_canonical(path, ec);
