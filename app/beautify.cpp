@@ -1,6 +1,6 @@
 #include "app/beautify.h"
 
-#include "app/temp_text_files.h"
+#include "app/temporary_text_files.h"
 #include "engine/engine.h"
 #include "res/resources.h"
 

@@ -2,7 +2,7 @@
 
 #include <QCloseEvent>
 
-#include "app/vorn_doc.h"
+#include "app/vorn_document.h"
 
 namespace vorn {
 

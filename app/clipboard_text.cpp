@@ -1,6 +1,6 @@
 #include "app/clipboard_text.h"
 
-#include "app/temp_text_files.h"
+#include "app/temporary_text_files.h"
 #include "engine/engine.h"
 
 namespace vorn {

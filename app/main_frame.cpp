@@ -22,16 +22,16 @@
 #include <iterator>
 
 #include "app/child_frame.h"
-#include "app/doc_template.h"
+#include "app/document_template.h"
 #include "app/vorn_app.h"
-#include "app/vorn_doc.h"
+#include "app/vorn_document.h"
 #include "app/vorn_view.h"
 #include "batch/batch_dialog.h"
 #include "options/options_dialog.h"
 #include "options/profile.h"
 #include "platform/help.h"
 #include "platform/key_state.h"
-#include "res/res_qt.h"
+#include "res/qt_resources.h"
 
 namespace vorn {
 
@@ -45,11 +45,12 @@ struct Indicator {
   int id;
   platform::LockKey key;
   const char* text;
+  const char* name;  // for screen readers, which cannot read an empty pane
 };
 constexpr Indicator kIndicators[] = {
-    {ID_INDICATOR_CAPS, platform::LockKey::kCaps, "CAP"},
-    {ID_INDICATOR_NUM, platform::LockKey::kNum, "NUM"},
-    {ID_INDICATOR_SCRL, platform::LockKey::kScroll, "SCRL"},
+    {ID_INDICATOR_CAPS, platform::LockKey::kCaps, "CAP", "Caps Lock"},
+    {ID_INDICATOR_NUM, platform::LockKey::kNum, "NUM", "Num Lock"},
+    {ID_INDICATOR_SCRL, platform::LockKey::kScroll, "SCRL", "Scroll Lock"},
 };
 }  // namespace
 
@@ -171,6 +172,7 @@ int CMainFrame::OnCreate() {
 
   m_wndStatusBar = new QStatusBar(this);
   m_wndStatusBar->setObjectName(QString::number(AFX_IDW_STATUS_BAR));
+  m_wndStatusBar->setAccessibleName(QStringLiteral("Status bar"));
   auto* message = new QLabel(m_wndStatusBar);
   message->setObjectName(QStringLiteral("pane0"));
   message->setText(String(57345));
@@ -227,6 +229,8 @@ void CMainFrame::UpdateIndicators() {
     // Where the state cannot be read, the pane shows its text greyed.
     pane->setEnabled(on.value_or(false));
     pane->setText(!on || *on ? Text(kIndicators[i].text) : QString());
+    pane->setAccessibleName(Text(kIndicators[i].name) +
+                            (!on ? QString() : *on ? Text(" on") : Text(" off")));
   }
 }
 

@@ -11,15 +11,15 @@
 #include <QPalette>
 
 #include "app/about_dialog.h"
-#include "app/doc_template.h"
+#include "app/document_template.h"
 #include "app/main_frame.h"
 #include "app/server_registration.h"
-#include "app/vorn_doc.h"
+#include "app/vorn_document.h"
 #include "app/vorn_view.h"
 #include "engine/engine.h"
 #include "options/profile.h"
 #include "platform/message_box.h"
-#include "res/res_qt.h"
+#include "res/qt_resources.h"
 
 namespace vorn {
 

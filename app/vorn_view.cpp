@@ -17,10 +17,10 @@
 #include "app/beautify.h"
 #include "app/clipboard_text.h"
 #include "app/vorn_app.h"
-#include "app/vorn_doc.h"
+#include "app/vorn_document.h"
 #include "platform/message_box.h"
 #include "platform/wait_cursor.h"
-#include "res/res_qt.h"
+#include "res/qt_resources.h"
 #include "res/resources.h"
 
 namespace vorn {

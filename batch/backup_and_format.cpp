@@ -1,10 +1,12 @@
 #include "batch/backup_and_format.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "batch/file_streams.h"
 #include "engine/engine.h"
 #include "fileio/disk.h"
 #include "fileio/write_whole.h"
@@ -24,15 +26,32 @@ int FormatInPlace(const FormatRequest& request, const std::string& path, const s
   auto reason = [&] {
     if (error) *error = std::strerror(errno);
   };
+  fileio::Disk& disk = fileio::CurrentDisk();
   struct stat st;
-  if (fileio::CurrentDisk().LinkStat(path.c_str(), &st) != 0) {
+  if (disk.LinkStat(path.c_str(), &st) != 0) {
     reason();
     return kBackupMoveFailed;
   }
+  const int in = disk.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (in < 0 || disk.FileStat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (in >= 0) {
+      errno = EINVAL;
+      disk.Close(in);
+    }
+    reason();
+    return kInputNotOpened;
+  }
   auto out = fileio::Replacement::Begin(path, error);
-  if (!out) return kOutputNotOpened;
-  const int result =
-      FormatFile(request, path.c_str(), fileio::ReopenName(out->fd(), out->path()).c_str()).code;
+  if (!out) {
+    disk.Close(in);
+    return kOutputNotOpened;
+  }
+  DescriptorInput input(in);
+  DescriptorOutput output(out->fd(), /*writeback=*/true);
+  const int result = Format(request, input, output).code;
+  disk.Close(in);
+  if (result == kScannerReadFailed && error) *error = std::strerror(input.error());
+  if (result == kOutputWriteFailed && error) *error = std::strerror(output.error());
   if (result != kFormatDone) return result;  // the temporary file goes, nothing else changed
   switch (out->Commit(error, backup)) {
     case fileio::CommitResult::kDone: return kFormatDone;

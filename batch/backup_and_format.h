@@ -25,11 +25,13 @@ std::string BackupName(const std::string& path);
 // (flushed to disk, with the file's owner, group and mode) and the previous
 // text under the name backup (none when empty), replacing an old backup only
 // then. Any other result leaves the file and its old backup as they were.
-// Returns FormatFile's result, or: kBackupMoveFailed when the file does not
-// exist or the backup cannot be made, kOutputNotOpened when no temporary file
-// can be made beside it, kOutputWriteFailed when the result cannot be flushed
-// to disk, kReplaceFailed when it cannot take the file's place. error, when
-// given, gets the system's reason for those.
+// Returns the run's result, or: kBackupMoveFailed when the file does not
+// exist or the backup cannot be made, kInputNotOpened when it cannot be
+// opened or is no regular file, kOutputNotOpened when no temporary file can
+// be made beside it, kOutputWriteFailed when the result cannot be written or
+// flushed to disk, kReplaceFailed when it cannot take the file's place.
+// error, when given, gets the system's reason for those and for
+// kScannerReadFailed.
 int FormatInPlace(const FormatRequest& request, const std::string& path, const std::string& backup,
                   std::string* error = nullptr);
 

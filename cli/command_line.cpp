@@ -145,7 +145,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line) {
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->type_name("EXT");
-  auto* list = app.add_option("--list", line.jobLists, "A job list: white-space separated paths")
+  auto* list = app.add_option("--list", line.jobLists,
+                              "A job list: white-space separated paths, \"quoted\" when they hold blanks")
       ->expected(1)
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)

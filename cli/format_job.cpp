@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "batch/backup_and_format.h"
+#include "batch/file_streams.h"
 #include "cli/backup_names.h"
 #include "cli/unified_diff.h"
 #include "fileio/copy_read.h"
@@ -53,13 +54,14 @@ std::string FailureText(int result, const std::string& input, const std::string&
   }
 }
 
-// Inputs up to this size are formatted in memory for standard output.
+// Inputs up to this size are formatted in memory for standard output, as
+// long as the run's MemoryBudget has room for the text of those that wait.
 constexpr off_t kInMemoryBytes = 8 << 20;
 
 class Runner {
  public:
-  Runner(const Job& job, const JobSettings& settings, bool direct)
-      : job_(job), settings_(settings), direct_(direct) {
+  Runner(const Job& job, const JobSettings& settings, bool direct, MemoryBudget* budget)
+      : job_(job), settings_(settings), direct_(direct), budget_(budget) {
     name_ = job.input.Name();
   }
 
@@ -93,9 +95,9 @@ class Runner {
   }
 
   // A regular file to read twice (the engine rewinds its input): pipes are
-  // copied into a temporary file first. Standard input is kept in memory as
-  // well, so that it can be given back whatever happens to the folder of
-  // temporary files.
+  // copied into a temporary file first. Standard input is formatted in
+  // memory, so that it needs no temporary file and can be given back
+  // whatever happens.
   bool PrepareInput() {
     if (job_.input.standardInput) {
       if (settings_.mode == Mode::kInPlace) {
@@ -108,18 +110,6 @@ class Runner {
         return false;
       }
       standardInput_ = std::move(text);
-      auto temp = Temp();
-      if (!temp) {
-        GiveBackStandardInput();
-        return false;
-      }
-      if (!fileio::WriteAll(temp->fd(), *standardInput_)) {
-        Error("cannot write a temporary file in " + fileio::TempFolder() + ": " + ErrnoText(errno));
-        GiveBackStandardInput();
-        return false;
-      }
-      inputPath_ = temp->path();
-      result_.temps.push_back(std::move(*temp));
       return true;
     }
     const std::string& path = job_.input.path;
@@ -176,8 +166,68 @@ class Runner {
     return request;
   }
 
-  int Format(const std::string& input, const std::string& output) {
-    return FormatFile(Request(), input.c_str(), output.c_str()).code;
+  // Runs the engine over the job's input into output: standard input from
+  // memory, a file through its descriptor. The result code; a failed read
+  // or write leaves its reason in ioError_.
+  int FormatInto(FormatOutput& output) {
+    if (standardInput_) {
+      FormattedText formatted = vorn::FormatText(Request(), *standardInput_);
+      if (formatted.code != kNoSqlFound && !output.Write(formatted.text.data(), formatted.text.size())) {
+        ioError_ = errno;
+        return kOutputWriteFailed;
+      }
+      return formatted.code;
+    }
+    const int in = fileio::CurrentDisk().Open(inputPath_.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (in < 0) {
+      ioError_ = errno;
+      return kInputNotOpened;
+    }
+    DescriptorInput input(in);
+    const int r = vorn::Format(Request(), input, output).code;
+    fileio::CurrentDisk().Close(in);
+    if (r == kScannerReadFailed) ioError_ = input.error();
+    return r;
+  }
+  int FormatInto(DescriptorOutput& output) {
+    const int r = FormatInto(static_cast<FormatOutput&>(output));
+    if (r == kOutputWriteFailed && output.error()) ioError_ = output.error();
+    return r;
+  }
+
+  // Why a run gave r, in words, with the system's reason where there is one.
+  std::string Failure(int r, const std::string& output) {
+    if (r == kInputNotOpened || r == kScannerReadFailed) return "cannot read the file: " + ErrnoText(ioError_);
+    if (r == kOutputWriteFailed && ioError_) return "cannot write " + output + ": " + ErrnoText(ioError_);
+    return FailureText(r, inputPath_, output);
+  }
+
+  // The input as it is (text without SQL comes through unchanged).
+  bool InputText(std::string& text) {
+    if (standardInput_) {
+      text = *standardInput_;
+      return true;
+    }
+    if (fileio::ReadFile(inputPath_, text)) return true;
+    Error("cannot read the file: " + ErrnoText(errno));
+    return false;
+  }
+
+  bool Small() const {
+    struct stat st;
+    return standardInput_ || (::stat(inputPath_.c_str(), &st) == 0 && st.st_size <= kInMemoryBytes);
+  }
+  // Small, and room in memory for its text until its turn: about twice the
+  // input (the layout adds blanks and line breaks).
+  bool SmallAndRoomToWait() {
+    if (!Small()) return false;
+    if (direct_ || standardInput_ || !budget_) return true;
+    struct stat st;
+    if (::stat(inputPath_.c_str(), &st) != 0) return true;  // the run reports it
+    const int64_t bytes = 2 * int64_t(st.st_size);
+    if (!budget_->Take(bytes)) return false;
+    result_.heldBytes = bytes;
+    return true;
   }
 
   // Standard output. A small input is formatted in memory and its text
@@ -186,65 +236,36 @@ class Runner {
   // standard output; one formatted ahead of its turn goes into a temporary
   // file first.
   void ToStandardOutput() {
-    struct stat st;
-    const bool small = standardInput_ || (::stat(inputPath_.c_str(), &st) == 0 && st.st_size <= kInMemoryBytes);
-    if (small ? FormatInMemory() : direct_ && StreamToStandardOutput()) return;
-    auto out = Temp();
-    if (!out) {
+    if (SmallAndRoomToWait()) {
+      FormatInMemory();
+    } else if (direct_) {
+      StreamToStandardOutput();
+    } else {
+      FormatAhead();
+    }
+  }
+
+  void FormatInMemory() {
+    std::string text;
+    StringOutput output(text);
+    const int r = FormatInto(output);
+    if (r == kFormatDone) {
+      result_.emitText = std::move(text);
+    } else if (r == kNoSqlFound) {
+      if (InputText(text)) result_.emitText = std::move(text);
+    } else {
+      Error(Failure(r, "the formatted text"));
       GiveBackStandardInput();
+    }
+  }
+
+  void StreamToStandardOutput() {
+    if (std::fflush(stdout) != 0) {
+      result_.standardOutputError = ErrnoText(errno);
       return;
     }
-    int r = Format(inputPath_, fileio::ReopenName(out->fd(), out->path()));
-    if (r == kFormatDone) {
-      result_.emitPath = out->path();
-    } else if (r == kNoSqlFound) {
-      result_.emitPath = inputPath_;  // comes through unchanged
-    } else {
-      Error(FailureText(r, inputPath_, out->path()));
-      GiveBackStandardInput();
-    }
-    result_.temps.push_back(std::move(*out));
-  }
-
-  // The formatted text into a file in memory, then into emitText; false
-  // when no such file can be made (nothing is done then).
-  bool FormatInMemory() {
-    const int fd = fileio::CurrentDisk().MakeMemoryFile("vorn-format");
-    if (fd < 0) return false;
-    const int r = Format(inputPath_, fileio::ReopenName(fd, "/dev/fd/" + std::to_string(fd)));
-    std::string text;
-    if (r == kFormatDone) {
-      if (fileio::ReadAll(fd, text)) {
-        result_.emitText = std::move(text);
-      } else {
-        Error("cannot read the formatted text back: " + ErrnoText(errno));
-      }
-    } else if (r == kNoSqlFound) {
-      if (standardInput_) {
-        result_.emitText = *standardInput_;
-      } else if (fileio::ReadFile(inputPath_, text)) {
-        result_.emitText = std::move(text);
-      } else {
-        Error("cannot read the file: " + ErrnoText(errno));
-      }
-    } else {
-      Error(FailureText(r, inputPath_, "the formatted text"));
-      GiveBackStandardInput();
-    }
-    fileio::CurrentDisk().Close(fd);
-    return true;
-  }
-
-  // Straight into standard output, where it can be opened again without
-  // emptying what is there (a pipe, a terminal, a device); false when it
-  // cannot (nothing is done then).
-  bool StreamToStandardOutput() {
-    struct stat st;
-    if (::fstat(STDOUT_FILENO, &st) != 0 || S_ISREG(st.st_mode) || S_ISSOCK(st.st_mode)) return false;
-    const std::string out = fileio::ReopenName(STDOUT_FILENO, {});
-    if (out.empty() || std::fflush(stdout) != 0) return false;
-    const int r = Format(inputPath_, out);
-    const int error = errno;
+    DescriptorOutput output(STDOUT_FILENO);
+    const int r = FormatInto(output);
     if (r == kNoSqlFound) {
       const int from = fileio::CurrentDisk().Open(inputPath_.c_str(), O_RDONLY | O_CLOEXEC, 0);
       if (from < 0) {
@@ -253,26 +274,49 @@ class Runner {
         if (!fileio::CopyAll(from, STDOUT_FILENO)) result_.standardOutputError = ErrnoText(errno);
         fileio::CurrentDisk().Close(from);
       }
-    } else if (r == kOutputNotOpened) {
-      return false;
     } else if (r == kOutputWriteFailed) {
-      result_.standardOutputError = ErrnoText(error);
+      result_.standardOutputError = ErrnoText(output.error());
     } else if (r != kFormatDone) {
-      Error(FailureText(r, inputPath_, "standard output") +
-            "; standard output may hold part of the formatted text");
+      Error(Failure(r, "standard output") + "; standard output may hold part of the formatted text");
     }
-    return true;
+  }
+
+  void FormatAhead() {
+    auto out = Temp();
+    if (!out) return;
+    DescriptorOutput output(out->fd());
+    const int r = FormatInto(output);
+    if (r == kFormatDone) {
+      result_.emitPath = out->path();
+    } else if (r == kNoSqlFound) {
+      result_.emitPath = inputPath_;  // comes through unchanged
+    } else {
+      Error(Failure(r, out->path()));
+    }
+    result_.temps.push_back(std::move(*out));
   }
 
   void Check() {
-    auto out = Temp();
-    if (!out) return;
-    int r = Format(inputPath_, fileio::ReopenName(out->fd(), out->path()));
+    const int r = Small() ? CheckInMemory() : CheckThroughTemporaryFile();
+    if (r != kFormatDone && r != kNoSqlFound && r != kReported) Error(Failure(r, "the formatted text"));
+  }
+  int CheckInMemory() {
+    std::string formatted, text;
+    StringOutput output(formatted);
+    const int r = FormatInto(output);
     if (r == kFormatDone) {
-      if (!fileio::SameContents(inputPath_, out->path())) Changed(name_ + "\n");
-    } else if (r != kNoSqlFound) {
-      Error(FailureText(r, inputPath_, out->path()));
+      if (!InputText(text)) return kReported;
+      if (formatted != text) Changed(name_ + "\n");
     }
+    return r;
+  }
+  int CheckThroughTemporaryFile() {
+    auto out = Temp();
+    if (!out) return kReported;
+    DescriptorOutput output(out->fd());
+    const int r = FormatInto(output);
+    if (r == kFormatDone && !fileio::SameContents(inputPath_, out->path())) Changed(name_ + "\n");
+    return r;
   }
 
   // The file would change: its line of the list or its diff goes to
@@ -374,12 +418,19 @@ class Runner {
       return;
     }
     if (exists && !S_ISREG(st.st_mode)) {
-      int r = Format(inputPath_, target);
-      if (r == kNoSqlFound) {
-        if (!CopyInto(target)) Error("cannot write " + target + ": " + ErrnoText(errno));
-      } else if (r != kFormatDone) {
-        Error(FailureText(r, inputPath_, target));
+      const int to = fileio::CurrentDisk().Open(target.c_str(), O_WRONLY | O_CLOEXEC, 0);
+      if (to < 0) {
+        Error("cannot write " + target + ": " + ErrnoText(errno));
+        return;
       }
+      DescriptorOutput output(to);
+      const int r = FormatInto(output);
+      if (r == kNoSqlFound) {
+        if (!CopyInputTo(to)) Error("cannot write " + target + ": " + ErrnoText(errno));
+      } else if (r != kFormatDone) {
+        Error(Failure(r, target));
+      }
+      fileio::CurrentDisk().Close(to);
       return;
     }
     if (exists && ::access(target.c_str(), W_OK) != 0) {
@@ -392,28 +443,22 @@ class Runner {
       Error("cannot write " + target + ": " + error);
       return;
     }
-    int r = Format(inputPath_, fileio::ReopenName(out->fd(), out->path()));
+    DescriptorOutput output(out->fd(), /*writeback=*/true);
+    const int r = FormatInto(output);
     if (r == kNoSqlFound) {
-      if (!CopyInto(*out)) {
+      if (!CopyInputTo(out->fd())) {
         Error("cannot write " + target + ": " + ErrnoText(errno));
         return;
       }
     } else if (r != kFormatDone) {
-      Error(FailureText(r, inputPath_, target));
+      Error(Failure(r, target));
       return;
     }
     if (out->Commit(&error) != fileio::CommitResult::kDone)
       Error("cannot write " + target + ": " + error + "; it is unchanged");
   }
 
-  // The input, unchanged, into the file at path or the replacement.
-  bool CopyInto(const std::string& path) {
-    int to = fileio::CurrentDisk().Open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC, 0);
-    if (to < 0) return false;
-    bool ok = CopyInputTo(to);
-    return fileio::CurrentDisk().Close(to) == 0 && ok;
-  }
-  bool CopyInto(const fileio::Replacement& out) { return CopyInputTo(out.fd()); }
+  // The input, unchanged, into the open file to.
   bool CopyInputTo(int to) {
     if (standardInput_) return fileio::WriteAll(to, *standardInput_);
     int from = fileio::CurrentDisk().Open(inputPath_.c_str(), O_RDONLY | O_CLOEXEC, 0);
@@ -461,14 +506,23 @@ class Runner {
       case kReplaceFailed:
         Error("cannot put the formatted text in its place: " + error + "; the file is unchanged");
         return;
+      case kInputNotOpened:
+      case kScannerReadFailed:
+        Error("cannot read the file: " + error + "; the file is unchanged");
+        return;
       default:
         Error(FailureText(r, path, path) + "; the file is unchanged");
     }
   }
 
+  // A result for a failure that has been reported.
+  static constexpr int kReported = 1;
+
   const Job& job_;
   const JobSettings& settings_;
   const bool direct_;
+  MemoryBudget* budget_;
+  int ioError_ = 0;  // errno of a failed read or write of the last run
   std::string name_;
   JobResult result_;
   std::string inputPath_;
@@ -497,8 +551,8 @@ Level StatusLevel(StatusKind kind) {
   return Level::kWarning;
 }
 
-JobResult FormatJob(const Job& job, const JobSettings& settings, bool itsTurn) {
-  return Runner(job, settings, itsTurn).Run();
+JobResult FormatJob(const Job& job, const JobSettings& settings, bool itsTurn, MemoryBudget* budget) {
+  return Runner(job, settings, itsTurn, budget).Run();
 }
 
 // Through a symbolic link, the file it names is formatted (and backed up

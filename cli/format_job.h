@@ -2,6 +2,8 @@
 // thread: the engine and the status sink are the calling thread's own.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -58,6 +60,8 @@ struct JobResult {
   std::string emitPath;
   std::optional<std::string> emitText;
   std::vector<fileio::TempFile> temps;  // removed with the result
+  // Taken from the run's MemoryBudget for emitText.
+  int64_t heldBytes = 0;
   // The job wrote standard output itself, and a write failed: why.
   std::optional<std::string> standardOutputError;
 };
@@ -65,9 +69,29 @@ struct JobResult {
 // The level of an engine status message, by its kind.
 Level StatusLevel(StatusKind kind);
 
+// The bytes that results formatted ahead of their turn on standard output
+// may hold in memory at once; what does not fit goes to temporary files.
+class MemoryBudget {
+ public:
+  explicit MemoryBudget(int64_t bytes) : left_(bytes) {}
+  bool Take(int64_t bytes) {
+    int64_t left = left_.load(std::memory_order_relaxed);
+    while (left >= bytes)
+      if (left_.compare_exchange_weak(left, left - bytes, std::memory_order_relaxed)) return true;
+    return false;
+  }
+  void Give(int64_t bytes) { left_.fetch_add(bytes, std::memory_order_relaxed); }
+
+ private:
+  std::atomic<int64_t> left_;
+};
+
 // itsTurn: everything before this job is written, so that it may write
-// standard output itself as it formats.
-JobResult FormatJob(const Job& job, const JobSettings& settings, bool itsTurn = false);
+// standard output itself as it formats. budget: what a job formatted ahead
+// of its turn may keep in memory (none given: no bound); the result's
+// heldBytes go back to it once the result is written.
+JobResult FormatJob(const Job& job, const JobSettings& settings, bool itsTurn = false,
+                    MemoryBudget* budget = nullptr);
 
 // The file that -i formats for a path as given: the file that a symbolic
 // link names, else the path itself; its backup name is made from this

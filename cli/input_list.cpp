@@ -5,10 +5,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <system_error>
 
+#include "batch/job_list.h"
 #include "cli/tree_walk.h"
 
 namespace vorn::cli {
@@ -99,15 +101,15 @@ std::vector<Input> CollectInputs(const CommandLine& line, std::vector<std::strin
                        (isDirectory ? "Is a directory" : std::strerror(errno)));
       continue;
     }
-    // White-space separated words, one entry each (a job list's own format).
-    std::string word;
-    while (in >> word) {
-      if (word == "-") {
-        collector.Add("./-");  // a file named "-", not standard input
-      } else {
-        collector.Add(word);
-      }
+    // The batch dialog's format: white-space separated words, a path with
+    // blanks in double quotes. Read whole first, as a pipe gives it only once.
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+      errors.push_back(list + ": cannot read the job list: " + std::strerror(errno));
+      continue;
     }
+    for (const std::string& entry : ParseJobList(text))
+      collector.Add(entry == "-" ? "./-" : entry);  // "-" is a file here, not standard input
   }
   std::vector<Input> inputs = collector.Take();
   if (inputs.empty() && line.inputs.empty() && line.jobLists.empty()) inputs.push_back({"", true, {}});

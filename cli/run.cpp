@@ -238,6 +238,9 @@ std::vector<Unit> InPlaceUnits(const std::vector<Job>& jobs) {
   return ordered;
 }
 
+// What results formatted ahead of their turn may hold in memory at once.
+constexpr int64_t kAheadInMemoryBytes = int64_t(64) << 20;
+
 // Starts up to `count` threads running work; as many as the system gives
 // (none, when it gives none): a run goes on with fewer jobs at once.
 template <typename Work>
@@ -278,6 +281,7 @@ void RunJobs(const std::vector<Job>& jobs, const std::vector<Unit>& units,
   unsigned waitingForRoom = 0;
   bool stop = false;
   auto hasRoom = [&] { return window == 0 || next < emitted + window; };
+  MemoryBudget budget(kAheadInMemoryBytes);
 
   auto work = [&] {
     for (;;) {
@@ -291,7 +295,7 @@ void RunJobs(const std::vector<Job>& jobs, const std::vector<Unit>& units,
         u = next++;
       }
       for (size_t i : units[u]) {
-        JobResult r = FormatJob(jobs[i], settings);
+        JobResult r = FormatJob(jobs[i], settings, /*itsTurn=*/false, &budget);
         bool wake;
         {
           std::lock_guard lock(mutex);
@@ -338,6 +342,7 @@ void RunJobs(const std::vector<Job>& jobs, const std::vector<Unit>& units,
       slotDone.wait(lock, [&] { return slots[i].done; });
     }
     bool goOn = emit(i, slots[i].result);
+    budget.Give(slots[i].result.heldBytes);
     slots[i].result = JobResult{};  // its text and temporary files go now
     {
       std::lock_guard lock(mutex);

@@ -42,9 +42,8 @@ constexpr int32_t Saturated(int64_t value) {
 // leaving itself and the destination unchanged. Copies take the entries in
 // use only, and steady-state pushes and copies allocate nothing.
 //
-// Small entries (columns, parenthesis marks) live in a fixed array: such a
-// stack is trivially destructible, so its thread_local instance is constant
-// initialised and needs no initialisation check on each access. Whole
+// Small entries (columns, parenthesis marks) live in a fixed array inside
+// the stack, so a layout context and its indent stack are one block. Whole
 // contexts, each with its own indent stack, go to a vector that grows only as
 // deep as the nesting goes (and is kept across clears).
 template <typename T>

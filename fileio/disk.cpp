@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,10 +13,15 @@ int Disk::Open(const char* path, int flags, mode_t mode) { return ::open(path, f
 int Disk::MakeTemp(char* pattern, int suffixLength) {
   return ::mkostemps(pattern, suffixLength, O_CLOEXEC);
 }
-int Disk::MakeMemoryFile(const char* label) { return ::memfd_create(label, MFD_CLOEXEC); }
 ssize_t Disk::Read(int fd, void* data, size_t size) { return ::read(fd, data, size); }
+ssize_t Disk::ReadAt(int fd, void* data, size_t size, off_t offset) {
+  return ::pread(fd, data, size, offset);
+}
 ssize_t Disk::Write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
 int Disk::Sync(int fd) { return ::fsync(fd); }
+int Disk::StartWriteback(int fd, off_t offset, off_t length) {
+  return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+}
 int Disk::Close(int fd) { return ::close(fd); }
 int Disk::Stat(const char* path, struct stat* st) { return ::stat(path, st); }
 int Disk::LinkStat(const char* path, struct stat* st) { return ::lstat(path, st); }

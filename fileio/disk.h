@@ -20,11 +20,14 @@ class Disk {
   // mkstemps: the six X before the last suffixLength characters of pattern
   // become a fresh name; the file is created exclusively with mode 0600.
   virtual int MakeTemp(char* pattern, int suffixLength = 0);
-  // memfd_create: a file in memory with no name in any folder.
-  virtual int MakeMemoryFile(const char* label);
   virtual ssize_t Read(int fd, void* data, size_t size);
+  // pread: at offset, the file position untouched.
+  virtual ssize_t ReadAt(int fd, void* data, size_t size, off_t offset);
   virtual ssize_t Write(int fd, const void* data, size_t size);
   virtual int Sync(int fd);
+  // sync_file_range WRITE: starts writing the range to disk, waits for none
+  // of it (so that the Sync at the end has little left to wait for).
+  virtual int StartWriteback(int fd, off_t offset, off_t length);
   virtual int Close(int fd);
   virtual int Stat(const char* path, struct stat* st);
   virtual int LinkStat(const char* path, struct stat* st);

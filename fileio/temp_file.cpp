@@ -114,11 +114,6 @@ void TempFile::Remove() {
   path_.clear();
 }
 
-std::string ReopenName(int fd, const std::string& fallback) {
-  static const bool haveProc = ::access("/proc/self/fd", X_OK) == 0;
-  return haveProc ? "/proc/self/fd/" + std::to_string(fd) : fallback;
-}
-
 std::string CreateTempPath(const std::string& prefix, const std::string& suffix) {
   std::string path = TempFolder() + "/" + prefix + "XXXXXX" + suffix;
   int fd = CurrentDisk().MakeTemp(path.data(), int(suffix.size()));

@@ -43,12 +43,6 @@ class TempFile {
   int fd_ = -1;
 };
 
-// A name that opens the open file fd again and never makes a new file: an
-// interrupt removes the temporary files while other threads still run, and
-// one that opened its output by name would make it again. /proc/self/fd/N
-// where the system has it, else fallback.
-std::string ReopenName(int fd, const std::string& fallback);
-
 // A new empty file named prefix + six random characters + suffix in
 // TempFolder(), closed; its path, or an empty text when none could be made.
 // The caller removes it.

@@ -1,5 +1,5 @@
 // The resources as data: menus, accelerator tables, toolbars and the string
-// table (the dialog templates are in dialog_templates.h). res_qt.h turns them into Qt objects; nothing else
+// table (the dialog templates are in dialog_templates.h). qt_resources.h turns them into Qt objects; nothing else
 // spells a menu text or a key.
 #pragma once
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/beautify.h"
-#include "app/vorn_doc.h"
+#include "app/vorn_document.h"
 #include "app/vorn_view.h"
 #include "engine/engine.h"
 #include "platform/message_box.h"

@@ -16,7 +16,7 @@
 
 #include "app/main_frame.h"
 #include "app/vorn_app.h"
-#include "app/vorn_doc.h"
+#include "app/vorn_document.h"
 #include "app/vorn_view.h"
 #include "engine/engine.h"
 #include "platform/message_box.h"

@@ -1,5 +1,8 @@
 // Documents: titles, saving and reopening byte for byte, refused files,
 // the server item and the in-place frame.
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QFile>
 #include <QMainWindow>
 #include <QPainter>
@@ -15,12 +18,13 @@
 #include <QtTest>
 #include <Qsci/qsciprinter.h>
 
-#include "app/doc_template.h"
-#include "app/ip_frame.h"
-#include "app/vorn_srvr_item.h"
+#include "app/document_template.h"
+#include "app/in_place_frame.h"
+#include "app/vorn_server_item.h"
 #include "app_fixture.h"
+#include "../support/fault_disk.h"
 #include "platform/ole.h"
-#include "res/res_qt.h"
+#include "res/qt_resources.h"
 
 using namespace vorn;
 using vorn::test::AppFixture;
@@ -67,6 +71,7 @@ class DocumentTest : public QObject {
  private slots:
   void newDocumentsAreNumbered();
   void saveAndReopenByteForByte();
+  void saveThatCannotFinishKeepsTheFile();
   void fileOfOneMegabyteIsRefused_data();
   void fileOfOneMegabyteIsRefused();
   void typingMarksModified();
@@ -114,6 +119,42 @@ void DocumentTest::saveAndReopenByteForByte() {
   QVERIFY(!doc->IsModified());
   QCOMPARE(fx.frame()->currentMenu(), res::IDR_DOCTYPE);
   QCOMPARE(fx.app().recentFiles().value(0), QFileInfo(savePath).absoluteFilePath());
+}
+
+// A full disk or a failed flush or rename while saving: the message says
+// so, the file keeps its text and mode, the document stays modified, and
+// nothing is left beside the file.
+void DocumentTest::saveThatCannotFinishKeepsTheFile() {
+  using vorn::testing::DiskOp;
+  AppFixture fx;
+  const QString folder = fx.root() + "/docs";
+  QVERIFY(QDir().mkpath(folder));
+  savePath = folder + "/query.txt";
+  fx.view()->SetText("old\n");
+  CVornDoc::SetSaveNamePrompt(SavePrompt);
+  QVERIFY(fx.frame()->RouteCommand(res::ID_FILE_SAVE));
+  CVornDoc::SetSaveNamePrompt(nullptr);
+  QCOMPARE(::chmod(QFile::encodeName(savePath).constData(), 0640), 0);
+  for (const vorn::testing::Fault& fault : {vorn::testing::Fault{DiskOp::kWrite, 1, ENOSPC},
+                                             vorn::testing::Fault{DiskOp::kSync, 1, EIO},
+                                             vorn::testing::Fault{DiskOp::kRename, 1, EIO}}) {
+    fx.view()->SetText("new text\n");
+    fx.messages.clear();
+    {
+      vorn::testing::FaultDisk disk(fault);
+      fx.frame()->RouteCommand(res::ID_FILE_SAVE);
+    }
+    QCOMPARE(fx.messages, std::vector<std::string>{"Failed to save document " + savePath.toStdString() + "."});
+    QVERIFY(fx.view()->document()->IsModified());
+    QFile file(savePath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("old\n"));
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(savePath).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0640));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"query.txt"});
+  }
 }
 
 void DocumentTest::fileOfOneMegabyteIsRefused_data() {
@@ -164,8 +205,19 @@ void DocumentTest::templateStrings() {
   QCOMPARE(t->GetDocString(DocTemplate::windowTitle), QString());
   QCOMPARE(t->GetDocString(DocTemplate::docName), QStringLiteral("Sql"));
   QCOMPARE(t->GetDocString(DocTemplate::fileNewName), QStringLiteral("Sql Document"));
-  QCOMPARE(t->FileFilters(),
-           QStringList({QStringLiteral("sqltext  (*.txt)"), QStringLiteral("All Files (*.*)")}));
+  const QStringList filters = t->FileFilters();
+  QCOMPARE(filters.size(), 2);
+  QCOMPARE(filters[0], QStringLiteral("sqltext  (*.txt)"));
+  QVERIFY(filters[1].startsWith(QStringLiteral("All Files (")));
+  // The file dialogs match the patterns in the parentheses: "All Files" must
+  // show every name, with a point or without.
+  const auto patterns = [](const QString& filter) {
+    const qsizetype open = filter.lastIndexOf('('), close = filter.lastIndexOf(')');
+    return filter.mid(open + 1, close - open - 1).split(' ', Qt::SkipEmptyParts);
+  };
+  for (const char* name : {"query", "q.sql", "readme.", ".vorn.ini"})
+    QVERIFY2(QDir::match(patterns(filters[1]), QString::fromLatin1(name)), name);
+  QVERIFY(!QDir::match(patterns(filters[0]), QStringLiteral("q.sql")));
   QCOMPARE(t->GetDocString(DocTemplate::filterExt), QStringLiteral(".txt"));
   QCOMPARE(t->GetDocString(DocTemplate::regFileTypeId), QStringLiteral("Vorn.Document"));
   QCOMPARE(t->GetDocString(DocTemplate::regFileTypeName), QStringLiteral("Sql Document"));

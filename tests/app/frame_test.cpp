@@ -12,12 +12,13 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWhatsThis>
+#include <QAccessible>
 #include <QtTest>
 
 #include "app_fixture.h"
 #include "options/profile.h"
 #include "platform/help.h"
-#include "res/res_qt.h"
+#include "res/qt_resources.h"
 
 using namespace vorn;
 using vorn::test::AppFixture;
@@ -198,6 +199,8 @@ void FrameTest::toolbarsAndStrings() {
   QCOMPARE(tips, expected);
   for (QAbstractButton* b : fx.frame()->m_wndToolBar->findChildren<QAbstractButton*>())
     QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));
+  QCOMPARE(fx.frame()->m_wndDlgBar->accessibleName(), QStringLiteral("Command bar"));
+  QCOMPARE(fx.frame()->statusBar()->accessibleName(), QStringLiteral("Status bar"));
   // The editor is named after its document's window.
   QCOMPARE(fx.view()->accessibleName(), QStringLiteral("Sql1"));
 
@@ -308,6 +311,12 @@ void FrameTest::statusLineAndPrompts() {
   QStringList panes;
   for (int i = 1; i <= 3; ++i) panes << frame->pane(i)->text();
   QCOMPARE(panes, QStringList({"CAP", "NUM", "SCRL"}));
+  // A pane shows no text while its key is off: a reader needs a name for it
+  // (here, where the state cannot be read, without "on" or "off").
+  QStringList names;
+  for (int i = 1; i <= 3; ++i)
+    names << QAccessible::queryAccessibleInterface(frame->pane(i))->text(QAccessible::Name);
+  QCOMPARE(names, QStringList({"Caps Lock", "Num Lock", "Scroll Lock"}));
   QCOMPARE(frame->statusBar()->objectName(), QStringLiteral("59393"));
 
   ShowStatus("No SQL statements found\n");

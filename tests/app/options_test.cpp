@@ -17,7 +17,7 @@
 #include "platform/bitmap_button.h"
 #include "platform/color_chooser.h"
 #include "res/dialog_templates.h"
-#include "res/res_qt.h"
+#include "res/qt_resources.h"
 
 using namespace vorn;
 using namespace vorn::res;

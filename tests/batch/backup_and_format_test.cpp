@@ -66,7 +66,7 @@ TEST_F(BackupAndFormatTest, AFailedRunKeepsTheOldBackup) {
   }
 }
 
-// A fault at any step of the write: the file keeps its bytes (CR LF and
+// A fault at any step of the run: the file keeps its bytes (CR LF and
 // bytes past 0x7F included) and its mode, the old backup its text, and no
 // temporary file stays beside them.
 TEST_F(BackupAndFormatTest, AFaultOnTheWayLeavesTheFileAndItsBackupByteForByte) {
@@ -78,7 +78,10 @@ TEST_F(BackupAndFormatTest, AFaultOnTheWayLeavesTheFileAndItsBackupByteForByte) 
     int result;
   };
   const Case cases[] = {
+      {"the file cannot be opened", {{DiskOp::kOpen, 1, EACCES}}, kInputNotOpened},
+      {"a read fails on the way", {{DiskOp::kRead, 2, EIO}}, kScannerReadFailed},
       {"no temporary file beside it", {{DiskOp::kMakeTemp, 1, ENOSPC}}, kOutputNotOpened},
+      {"the disk is full", {{DiskOp::kWrite, 1, ENOSPC}}, kOutputWriteFailed},
       {"fsync fails", {{DiskOp::kSync, 1, EIO}}, kOutputWriteFailed},
       {"mode cannot be set", {{DiskOp::kChangeMode, 1, EPERM}}, kOutputWriteFailed},
       {"backup name cannot be taken", {{DiskOp::kRename, 1, EIO}}, kBackupMoveFailed},

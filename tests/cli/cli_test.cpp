@@ -199,6 +199,10 @@ const CliCase kCases[] = {
     {"JobList", {"--no-config", "-i", "--no-backup", "--list", "jobs.lis"},
      {{"jobs.lis", "a.sql  b.sql\r\n\tc.sql\n"}, {"a.sql", kBasic}, {"b.sql", kBasic}, {"c.sql", kBasic}},
      "", "", "", 0, {{"a.sql", kBasicOut}, {"b.sql", kBasicOut}, {"c.sql", kBasicOut}}},
+    // As the batch dialog saves it: a path with a blank in double quotes.
+    {"JobListWithAQuotedPath", {"--no-config", "-i", "--no-backup", "--list", "jobs.lis"},
+     {{"jobs.lis", "\"my dir/c.sql\"\r\n-\r\n"}, {"my dir/c.sql", kBasic}, {"-", kBasic}}, "", "", "",
+     0, {{"my dir/c.sql", kBasicOut}, {"-", kBasicOut}}},
     {"JobListThatCannotBeRead", {"--no-config", "--list", "none.lis"}, {}, "", "",
      "none.lis: cannot read the job list: No such file or directory\n", 2, {}},
     {"JobListThatIsAFolder", {"--no-config", "--list", "d"}, {{"d/x.sql", kBasic}}, "", "",

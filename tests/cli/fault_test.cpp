@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +60,15 @@ const JobFault kJobFaults[] = {
      "cannot write OUT: " + kEio + "; it is unchanged", kText, "older", "out", std::nullopt},
     {"OutputFileNoTemporaryFile", Mode::kOutputFile, {{DiskOp::kMakeTemp, 1, ENOENT}}, 2,
      "cannot write OUT: No such file or directory", kText, "older", "out", std::nullopt},
+    {"InPlaceReadFails", Mode::kInPlace, {{DiskOp::kRead, 1, EIO}}, 2,
+     "input in flex scanner failed\ncannot read the file: " + kEio + "; the file is unchanged", kText, "older",
+     "out", std::nullopt},
+    {"InPlaceDiskFullWhileWriting", Mode::kInPlace, {{DiskOp::kWrite, 1, ENOSPC}}, 2,
+     "cannot write the formatted text: " + kFull + "; the file is unchanged", kText, "older", "out", std::nullopt},
+    {"OutputFileReadFails", Mode::kOutputFile, {{DiskOp::kRead, 2, EIO}}, 2,
+     "input in flex scanner failed\ncannot read the file: " + kEio, kText, "older", "out", std::nullopt},
+    {"OutputFileDiskFullWhileWriting", Mode::kOutputFile, {{DiskOp::kWrite, 1, ENOSPC}}, 2,
+     "cannot write OUT: " + kFull, kText, "older", "out", std::nullopt},
 };
 
 void PrintTo(const JobFault& c, std::ostream* os) { *os << c.name; }
@@ -93,7 +103,13 @@ TEST_P(JobFaultTest, LeavesEverythingAsItWas) {
   if (c.message.empty()) {
     EXPECT_TRUE(errors.empty()) << errors.front();
   } else {
-    EXPECT_EQ(errors, std::vector<std::string>{file + ": " + message});
+    // Each line of the message names the file.
+    std::vector<std::string> expected;
+    for (size_t at = 0, end; at <= message.size(); at = end + 1) {
+      end = std::min(message.find('\n', at), message.size());
+      expected.push_back(file + ": " + message.substr(at, end - at));
+    }
+    EXPECT_EQ(errors, expected);
   }
   EXPECT_EQ(folder.Read("q.sql"), c.file);
   EXPECT_EQ(folder.Read("q.sq~"), c.backup);
@@ -121,19 +137,19 @@ class StandardInputFrom {
   int saved_;
 };
 
-// Kept in memory, standard input goes back to standard output also when no
-// temporary file can be made (the folder is missing or full).
-TEST(CliFaults, StandardInputComesBackWhenNoTemporaryFileCanBeMade) {
+// Standard input that cannot be formatted goes back to standard output as
+// it came; one that cannot be read is an error.
+TEST(CliFaults, StandardInputComesBackWhenItCannotBeFormatted) {
   CliFolder folder;
-  folder.Write("in", kText);
-  Job job{{"", true, {}}, FormatOptions{}};
-  for (int error : {ENOENT, ENOSPC}) {
+  const std::string unclosed = "select 'x" + std::string(20000, 'a') + "\n";
+  folder.Write("in", unclosed);
+  Job job{{"", true}, FormatOptions{}};
+  {
     StandardInputFrom in(folder.Path("in"));
-    FaultDisk disk(Fault{DiskOp::kMakeTemp, 1, error, true});
     JobResult r = cli::FormatJob(job, JobSettings{});
     EXPECT_EQ(r.status, 2);
     ASSERT_TRUE(r.emitText);
-    EXPECT_EQ(*r.emitText, kText);
+    EXPECT_TRUE(*r.emitText == unclosed);
   }
   {
     StandardInputFrom in(folder.Path("in"));
@@ -145,33 +161,31 @@ TEST(CliFaults, StandardInputComesBackWhenNoTemporaryFileCanBeMade) {
   }
 }
 
-// Formatted for standard output in a file in memory; where none can be
-// made, in a temporary file; where neither can, the job fails and says why.
-TEST(CliFaults, StandardOutputWithoutAFileInMemory) {
+// Standard output needs a temporary file only for a large input formatted
+// ahead of its turn: small files and standard input are formatted in memory.
+TEST(CliFaults, StandardOutputWithoutTemporaryFiles) {
   CliFolder folder;
   folder.Write("q.sql", kText);
-  Job job{{folder.Path("q.sql").string(), false}, FormatOptions{}};
-  {
-    FaultDisk disk(Fault{DiskOp::kMakeMemoryFile, 1, EMFILE});
+  folder.Write("in", kText);
+  std::string big;
+  while (big.size() < (9 << 20)) big += kText;
+  folder.Write("big.sql", big);
+  FaultDisk disk(Fault{DiskOp::kMakeTemp, 1, ENOENT, true});
+  for (bool standardInput : {false, true}) {
+    std::optional<StandardInputFrom> in;
+    if (standardInput) in.emplace(folder.Path("in"));
+    Job job{{standardInput ? "" : folder.Path("q.sql").string(), standardInput}, FormatOptions{}};
     JobResult r = cli::FormatJob(job, JobSettings{});
-    EXPECT_EQ(r.status, 0);
-    ASSERT_FALSE(r.emitPath.empty());
-    std::string text;
-    EXPECT_TRUE(fileio::ReadFile(r.emitPath, text));
-    EXPECT_EQ(text, kFormatted);
+    EXPECT_EQ(r.status, 0) << standardInput;
+    ASSERT_TRUE(r.emitText) << standardInput;
+    EXPECT_EQ(*r.emitText, kFormatted);
   }
-  {
-    FaultDisk disk(Fault{DiskOp::kMakeMemoryFile, 1, EMFILE});
-    disk.Add(Fault{DiskOp::kMakeTemp, 1, ENOENT});
-    JobResult r = cli::FormatJob(job, JobSettings{});
-    EXPECT_EQ(r.status, 2);
-    ASSERT_EQ(r.messages.size(), 1u);
-    EXPECT_EQ(r.messages[0].text, folder.Path("q.sql").string() + ": cannot create a temporary file in " +
-                                      fileio::TempFolder() + ": No such file or directory");
-  }
+  Job job{{folder.Path("big.sql").string(), false}, FormatOptions{}};
   JobResult r = cli::FormatJob(job, JobSettings{});
-  ASSERT_TRUE(r.emitText);
-  EXPECT_EQ(*r.emitText, kFormatted);
+  EXPECT_EQ(r.status, 2);
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0].text, folder.Path("big.sql").string() + ": cannot create a temporary file in " +
+                                    fileio::TempFolder() + ": No such file or directory");
 }
 
 }  // namespace

@@ -155,15 +155,23 @@ TEST(CliReliability, FullFileSystemLeavesTheFileAndItsBackup) {
   umount(small.c_str());
 }
 
-// The folder of temporary files is missing: standard input, kept in memory,
-// comes back unchanged for the editor that filters through vorn-format.
-TEST(CliReliability, MissingTemporaryFolderGivesStandardInputBack) {
+// The folder of temporary files is missing: standard input and small files
+// are formatted in memory all the same, and standard input that cannot be
+// formatted comes back unchanged for the editor that filters through
+// vorn-format.
+TEST(CliReliability, MissingTemporaryFolderFormatsInMemory) {
   CliFolder folder;
   folder.SetEnv("TMPDIR", (folder.root() / "missing").string());
+  folder.Write("q.sql", kStatement);
   CliRun run = folder.Run({"--no-config"}, kStatement);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, kStatementOut);
+  run = folder.Run({"--no-config", "q.sql", "--check"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::string unclosed = "select 'x" + std::string(20000, 'a') + "\n";
+  run = folder.Run({"--no-config"}, unclosed);
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.out, kStatement);
-  EXPECT_NE(run.err.find("<stdin>: cannot create a temporary file"), std::string::npos) << run.err;
+  EXPECT_TRUE(run.out == unclosed);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "options/profile.h"
+#include "tests/support/fault_disk.h"
 #include "tests/support/temp_folder.h"
 
 namespace vorn {
@@ -152,6 +153,30 @@ TEST(DefaultProfilePathTest, FollowsTheEnvironment) {
   setenv("XDG_CONFIG_HOME", "/cfg", 1);
   EXPECT_EQ(DefaultProfilePath(), "/cfg/vorn.ini");
   if (saved) setenv("VORN_PROFILE", savedValue.c_str(), 1);
+}
+
+// A save that cannot finish (a full disk, a failed flush or rename) says so
+// and leaves the profile as it was, with its mode, and nothing beside it.
+TEST_F(ProfileTest, AFailedSaveLeavesTheProfile) {
+  using testing::DiskOp;
+  const testing::Fault faults[] = {{DiskOp::kMakeTemp, 1, ENOSPC}, {DiskOp::kWrite, 1, ENOSPC},
+                                   {DiskOp::kSync, 1, EIO}, {DiskOp::kRename, 1, EIO}};
+  const std::string old = "[Formatting Options]\nInterval=7\n";
+  for (const testing::Fault& f : faults) {
+    Write(old);
+    std::filesystem::permissions(path_, std::filesystem::perms(0640));
+    Profile profile(path_);
+    SaveFormatOptions(profile, FormatOptions{});
+    {
+      testing::FaultDisk disk(f);
+      EXPECT_FALSE(profile.Save()) << testing::DiskOpName(f.op);
+    }
+    EXPECT_EQ(Read(), old) << testing::DiskOpName(f.op);
+    EXPECT_EQ(std::filesystem::status(path_).permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1) << testing::DiskOpName(f.op);
+    EXPECT_TRUE(profile.Save());
+    EXPECT_NE(Read(), old);
+  }
 }
 
 }  // namespace

@@ -11,10 +11,10 @@
 
 namespace vorn::testing {
 
-enum class DiskOp { kOpen, kMakeTemp, kMakeMemoryFile, kRead, kWrite, kSync, kClose, kChangeOwner, kChangeMode, kRename, kLink, kUnlink };
+enum class DiskOp { kOpen, kMakeTemp, kRead, kWrite, kSync, kClose, kChangeOwner, kChangeMode, kRename, kLink, kUnlink };
 
 inline const char* DiskOpName(DiskOp op) {
-  static const char* const kNames[] = {"open", "mkstemp", "memfd_create", "read", "write", "fsync", "close",
+  static const char* const kNames[] = {"open", "mkstemp", "read", "write", "fsync", "close",
                                        "fchown", "fchmod", "rename", "link", "unlink"};
   return kNames[int(op)];
 }
@@ -46,11 +46,12 @@ class FaultDisk : public fileio::Disk {
   int MakeTemp(char* pattern, int suffixLength) override {
     return Fails(DiskOp::kMakeTemp) ? -1 : Disk::MakeTemp(pattern, suffixLength);
   }
-  int MakeMemoryFile(const char* label) override {
-    return Fails(DiskOp::kMakeMemoryFile) ? -1 : Disk::MakeMemoryFile(label);
-  }
   ssize_t Read(int fd, void* data, size_t size) override {
     return Fails(DiskOp::kRead) ? -1 : Disk::Read(fd, data, size);
+  }
+  // A read at an offset fails as a read does.
+  ssize_t ReadAt(int fd, void* data, size_t size, off_t offset) override {
+    return Fails(DiskOp::kRead) ? -1 : Disk::ReadAt(fd, data, size, offset);
   }
   ssize_t Write(int fd, const void* data, size_t size) override {
     return Fails(DiskOp::kWrite) ? -1 : Disk::Write(fd, data, size);

@@ -1,8 +1,8 @@
-#include "app/vorn_srvr_item.h"
+#include "app/vorn_server_item.h"
 
 #include <QPainter>
 
-#include "app/vorn_doc.h"
+#include "app/vorn_document.h"
 
 namespace vorn {
 

@@ -34,7 +34,7 @@ class DocTemplate {
   ChildFrame* CreateNewFrame(CVornDoc* doc, QMdiArea* mdi);
   QString NextUntitledTitle();
 
-  // "sqltext  (*.txt)" and "All Files (*.*)" for the file dialogs.
+  // "sqltext  (*.txt)" and "All Files (*)" for the file dialogs.
   QStringList FileFilters() const;
 
  private:

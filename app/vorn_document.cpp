@@ -1,4 +1,4 @@
-#include "app/vorn_doc.h"
+#include "app/vorn_document.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -6,9 +6,9 @@
 #include <QMessageBox>
 
 #include "app/child_frame.h"
-#include "app/doc_template.h"
+#include "app/document_template.h"
 #include "app/vorn_app.h"
-#include "app/vorn_srvr_item.h"
+#include "app/vorn_server_item.h"
 #include "app/vorn_view.h"
 #include "fileio/temp_file.h"
 #include "fileio/write_whole.h"

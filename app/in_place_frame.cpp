@@ -1,4 +1,4 @@
-#include "app/ip_frame.h"
+#include "app/in_place_frame.h"
 
 #include <QDragEnterEvent>
 #include <QMainWindow>
@@ -10,10 +10,10 @@
 #include <QWhatsThis>
 
 #include "app/vorn_app.h"
-#include "app/vorn_doc.h"
+#include "app/vorn_document.h"
 #include "app/vorn_view.h"
 #include "platform/help.h"
-#include "res/res_qt.h"
+#include "res/qt_resources.h"
 
 namespace vorn {
 

@@ -1,4 +1,4 @@
-#include "app/doc_template.h"
+#include "app/document_template.h"
 
 #include <QMdiArea>
 #include <QStyle>
@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "app/child_frame.h"
-#include "app/vorn_doc.h"
+#include "app/vorn_document.h"
 #include "app/vorn_view.h"
-#include "res/res_qt.h"
+#include "res/qt_resources.h"
 #include "res/resources.h"
 
 namespace vorn {
@@ -31,7 +31,8 @@ QString DocTemplate::NextUntitledTitle() {
 }
 
 QStringList DocTemplate::FileFilters() const {
-  return {GetDocString(filterName), QStringLiteral("All Files (*.*)")};
+  // "*.*" would hide the names without a point ("query").
+  return {GetDocString(filterName), QStringLiteral("All Files (*)")};
 }
 
 CVornDoc* DocTemplate::CreateDocument(QMdiArea* mdi) {

@@ -1,4 +1,4 @@
-#include "app/temp_text_files.h"
+#include "app/temporary_text_files.h"
 
 #include "fileio/copy_read.h"
 #include "fileio/disk.h"

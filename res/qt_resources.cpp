@@ -1,4 +1,4 @@
-#include "res/res_qt.h"
+#include "res/qt_resources.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -130,6 +130,7 @@ QToolBar* BuildToolbar(const Toolbar& table, QWidget* parent, const CommandSink&
 QWidget* BuildDialogBar(const DialogTemplate& dialog, QWidget* parent, const CommandSink& sink) {
   auto* bar = new QWidget(parent);
   bar->setObjectName(QString::number(dialog.number));
+  bar->setAccessibleName(QStringLiteral("Command bar"));
   bar->setFont(platform::DialogFont(dialog));
   platform::DialogUnits units = platform::DialogUnitsOf(bar->font());
   bar->setFixedWidth(units.X(dialog.cx) + 1);  // the border on its left
