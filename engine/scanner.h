@@ -133,7 +133,9 @@ int RecordMatches(MatchRecorder& recorder, RuleSet silentRules, RuleSet joinedRu
 
 // Like RunScanner, for a pass in which no action changes the start condition
 // or restarts the scanner, so that the matches depend on the input alone
-// (pure SQL after the classification pass): over an input of at least
+// (pure SQL after the classification pass), and in which no rule of
+// silentRules can match, so that every byte read belongs to a match (the
+// batches carry the bytes as read): over an input of at least
 // pipelineMinBytes the matching runs on a thread of its own and hands the
 // matches over in batches, and the actions run on the calling thread as the
 // batches come, the same matches in the same order, each NUL-terminated and

@@ -4,7 +4,9 @@
 // the matching fails part of the way through.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -103,6 +105,71 @@ TEST(ScanPipelineTest, OverflowIsReportedAfterTheMatchesBeforeIt) {
   EXPECT_EQ(run.status.back(),
             "input buffer overflow, can't enlarge buffer because scanner uses REJECT");
   EXPECT_GT(run.output.size(), size_t{200} << 10);
+}
+
+// Serves text; once it has been read to its end (the classification pass),
+// a later pass fails when it reaches failAt.
+class FailingFormattingPass final : public ScanInput {
+ public:
+  FailingFormattingPass(std::string text, size_t failAt)
+      : text_(std::move(text)), failAt_(failAt) {}
+  size_t Read(char* dst, size_t max) override {
+    size_t end = text_.size();
+    if (readToEnd_) end = failAt_;
+    if (position_ >= end) {
+      failed_ = readToEnd_;
+      if (!readToEnd_) readToEnd_ = true;
+      return 0;
+    }
+    const size_t n = std::min(max, end - position_);
+    std::memcpy(dst, text_.data() + position_, n);
+    position_ += n;
+    return n;
+  }
+  bool Failed() const override { return failed_; }
+  void Rewind() override {
+    position_ = 0;
+    failed_ = false;
+  }
+  int64_t SizeHint() const override { return static_cast<int64_t>(text_.size()); }
+
+ private:
+  std::string text_;
+  size_t failAt_;
+  size_t position_ = 0;
+  bool readToEnd_ = false;
+  bool failed_ = false;
+};
+
+struct StringOutput final : FormatOutput {
+  bool Write(const char* data, size_t length) override {
+    text.append(data, length);
+    return true;
+  }
+  std::string text;
+};
+
+TEST(ScanPipelineTest, ReadFailureEndsTheRunAsOnOneThread) {
+  const std::string sql = PureSql(400 << 10);
+  std::string outputs[2];
+  FormatResult results[2];
+  for (int pipelined = 0; pipelined < 2; ++pipelined) {
+    const int64_t saved = scan::pipelineMinBytes;
+    scan::pipelineMinBytes = pipelined ? 0 : std::numeric_limits<int64_t>::max();
+    FailingFormattingPass input(sql, 300 << 10);
+    StringOutput output;
+    results[pipelined] = vorn::Format(FormatRequest{}, input, output);
+    scan::pipelineMinBytes = saved;
+    outputs[pipelined] = output.text;
+  }
+  EXPECT_EQ(results[0].code, kScannerReadFailed);
+  EXPECT_EQ(results[1].code, results[0].code);
+  ASSERT_EQ(results[1].messages.size(), results[0].messages.size());
+  for (size_t i = 0; i < results[0].messages.size(); ++i) {
+    EXPECT_EQ(results[1].messages[i].text, results[0].messages[i].text);
+  }
+  EXPECT_GT(outputs[0].size(), size_t{200} << 10);
+  EXPECT_TRUE(outputs[1] == outputs[0]);
 }
 
 }  // namespace
