@@ -196,6 +196,11 @@ void CBatchDialog::OnOpenEntry() {
   if (!item) return;
   QByteArray bytes = item->data(kEntryRole).toByteArray();
   QString name = QFileInfo(QFile::decodeName(bytes)).absoluteFilePath();
+  // Said so rather than "no application" (or a viewer's own complaint).
+  if (!QFileInfo::exists(name)) {
+    platform::MessageBox(ToPath(name) + ": no such file");
+    return;
+  }
   // The desktop's own application for the file, shown; no shell, no command line.
   if (!QDesktopServices::openUrl(QUrl::fromLocalFile(name)))
     platform::MessageBox("No application could open " + ToPath(name));

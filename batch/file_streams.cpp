@@ -1,5 +1,7 @@
 #include "batch/file_streams.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "fileio/copy_read.h"
@@ -23,6 +25,12 @@ size_t DescriptorInput::Read(char* dst, size_t max) {
 }
 
 void DescriptorInput::Rewind() { offset_ = 0; }
+
+int64_t DescriptorInput::SizeHint() const {
+  struct stat st;
+  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
 
 bool DescriptorOutput::Write(const char* data, size_t length) {
   if (error_ != 0) return false;

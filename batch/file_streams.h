@@ -20,6 +20,8 @@ class DescriptorInput final : public ScanInput {
   size_t Read(char* dst, size_t max) override;
   bool Failed() const override { return error_ != 0; }
   void Rewind() override;
+  // The file's size, so that the engine may pipeline a large one.
+  int64_t SizeHint() const override;
   // errno of the read that failed; 0 when none did.
   int error() const { return error_; }
 

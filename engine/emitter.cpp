@@ -95,7 +95,7 @@ void EmitKeyword(FormatRun& run, std::string_view word, bool breakBefore) {
       break;
   }
   EmitBlanks(run, Saturated(std::max<int64_t>(lead, 0)));
-  EmitText(run, word);
+  emit::PlainText(run, word);
   if (run.options.newLineAfterSelect) {
     EmitNewLine(run, false);
   } else {
@@ -104,22 +104,25 @@ void EmitKeyword(FormatRun& run, std::string_view word, bool breakBefore) {
   }
 }
 
-void EmitToken(FormatRun& run, std::string_view token) {
+void EmitToken(FormatRun& run, std::string_view token, bool plain) {
   EngineState& s = run.engineState;
   if (s.column != 0) {
     if (emit::PassesWrapLength(run, token.size()) &&
         !(token.size() > 0 && InsideUtf8Character(s, token.front()))) {
       EmitNewLine(run, true);
-      EmitToken(run, token);
+      EmitToken(run, token, plain);
       return;
     }
-    EmitText(run, token);
-    return;
+  } else {
+    const int indent = Top(run.currentContext.indentStack);
+    if (indent < 0) run.Report(StatusKind::kUnbalancedNearToken, token);
+    EmitBlanks(run, indent);
   }
-  const int indent = Top(run.currentContext.indentStack);
-  if (indent < 0) run.Report(StatusKind::kUnbalancedNearToken, token);
-  EmitBlanks(run, indent);
-  EmitText(run, token);
+  if (plain) {
+    emit::PlainText(run, token);
+  } else {
+    EmitText(run, token);
+  }
 }
 
 int ApplyKeywordCase(char* text, int length, int32_t keywordCase) {

@@ -22,8 +22,11 @@ void EmitBlank(FormatRun& run);
 void EnsureBlank(FormatRun& run);
 void EmitBlanks(FormatRun& run, int count);
 void EmitNewLine(FormatRun& run, bool force);
+// word: a keyword, or a phrase of keywords with single blanks between them
+// (no tab, no line feed).
 void EmitKeyword(FormatRun& run, std::string_view word, bool breakBefore);
-void EmitToken(FormatRun& run, std::string_view token);
+// plain: the token holds no tab and no line feed (see emit::PlainText).
+void EmitToken(FormatRun& run, std::string_view token, bool plain = false);
 
 // The hot paths of EmitText, EmitBlank, EnsureBlank and EmitToken, inline in
 // the actions (one call per token otherwise); emitter.cpp has the rest.
@@ -83,7 +86,7 @@ inline void PlainToken(FormatRun& run, std::string_view token) {
   if (run.engineState.column != 0 && !PassesWrapLength(run, token.size())) {
     PlainText(run, token);
   } else {
-    EmitToken(run, token);
+    EmitToken(run, token, true);
   }
 }
 

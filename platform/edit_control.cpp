@@ -8,8 +8,11 @@
 namespace vorn::platform {
 
 EditControl::EditControl(QWidget* parent) : QsciScintilla(parent) {
-  // Each byte is one character: no UTF-8 decoding, so positions are bytes.
-  setUtf8(false);
+  // The text is shown, typed, copied and pasted as UTF-8, this system's own
+  // encoding, so that no character is lost through the clipboard. The
+  // document still holds bytes as they are (a stray byte such as 0xFF is
+  // kept and shown by its value) and positions still count bytes.
+  setUtf8(true);
   setWrapMode(WrapNone);
   setEolMode(EolWindows);
   setEolVisibility(false);

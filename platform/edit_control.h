@@ -1,6 +1,7 @@
 // The edit control: QScintilla set up as a plain editor. It holds 8-bit text
-// byte for byte (CR LF stays CR LF, the byte 0xFF stays 0xFF) and all its
-// positions count bytes. No wrapping, a fixed-pitch font, both scroll bars.
+// byte for byte (CR LF stays CR LF, the byte 0xFF stays 0xFF), shows and
+// exchanges it as UTF-8, and all its positions count bytes. No wrapping, a
+// fixed-pitch font, both scroll bars.
 #pragma once
 
 #include <Qsci/qsciscintilla.h>

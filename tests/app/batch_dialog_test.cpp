@@ -252,7 +252,9 @@ void BatchDialogTest::doubleClickOpensTheEntry() {
   CBatchDialog dialog;
   dialog.show();
   const std::string path = S(fx.root()) + "/with blank #1.sql";
-  dialog.AddEntry("/other.sql");
+  QVERIFY(WriteFile(QString::fromStdString(path), kQuery));
+  const std::string missing = S(fx.root()) + "/gone.sql";
+  dialog.AddEntry(missing);
   dialog.AddEntry(path);
   QListWidget* list = dialog.list();
   const QPoint second = list->visualItemRect(list->item(1)).center();
@@ -267,6 +269,14 @@ void BatchDialogTest::doubleClickOpensTheEntry() {
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second);
   QCOMPARE(fx.messages, std::vector<std::string>{"No application could open " + path});
   QCOMPARE(list->count(), 2);
+  // A file that is not there is named as such, and nothing is opened.
+  fx.messages.clear();
+  OpenedUrls opened;
+  const QPoint first = list->visualItemRect(list->item(0)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first);
+  QVERIFY(opened.urls.isEmpty());
+  QCOMPARE(fx.messages, std::vector<std::string>{missing + ": no such file"});
 }
 
 // Holds the first flush to disk, the formatting of one file under way,

@@ -187,6 +187,20 @@ void ClipboardTest::charactersBeyondLatin1SurviveTheClipboard() {
                                                "FROM      t \n"
                                                "WHERE     nom = 'Łódź'; \n"
                                                " \n"));
+
+  // Into the editor and back out: the editor holds the characters as UTF-8
+  // bytes, and Copy gives the same characters to other programs.
+  CVornView* view = fx.view();
+  Clipboard()->setText(QStringLiteral("select prix_€ from t where nom = 'Łódź';"));
+  view->OnPasteBeautified();
+  QCOMPARE(B(view->GetText()), B(Crlf("SELECT    prix_\xE2\x82\xAC \n"
+                                      "FROM      t \n"
+                                      "WHERE     nom = '\xC5\x81\xC3\xB3" "d\xC5\xBA'; \n"
+                                      " \n")));
+  view->SetText("-- \xC5\x81\xC3\xB3" "d\xC5\xBA \xE2\x82\xAC");
+  view->selectAll(true);
+  view->copy();
+  QCOMPARE(Clipboard()->text(), QStringLiteral("-- Łódź €"));
 }
 
 void ClipboardTest::commandsNeedOnlyADocumentWindow() {
