@@ -73,23 +73,10 @@ optsets=(
   "mode=dump"
 )
 
-# Jobs: the real inputs under every option set; each generated input under the
-# default set, the token dump and two more sets chosen by its number.
 jobfile=$work/jobs
-: > "$jobfile"
-k=0
-for f in "$work"/in/*; do
-  name=$(basename "$f")
-  if [[ $name == real* ]]; then
-    for i in "${!optsets[@]}"; do echo "$name $i${optsets[$i]:+ ${optsets[$i]}}" >> "$jobfile"; done
-  else
-    num=$((10#${name#gen}))
-    for i in 0 $((${#optsets[@]} - 1)) $((1 + num % 12)) $((1 + (num * 7 + 5) % (${#optsets[@]} - 2))); do
-      echo "$name $i${optsets[$i]:+ ${optsets[$i]}}" >> "$jobfile"
-    done
-  fi
-  k=$((k + 1))
-done
+source bench/differential_jobs.sh
+write_jobs "$work/in" "$jobfile"
+k=$(find "$work/in" -mindepth 1 -maxdepth 1 | wc -l)
 
 compare() {  # compare INPUT SETNUMBER OPTIONS...: one job, both drivers
   local name=$1 set=$2

@@ -261,7 +261,7 @@ class Runner {
 
   void StreamToStandardOutput() {
     if (std::fflush(stdout) != 0) {
-      result_.standardOutputError = ErrnoText(errno);
+      result_.standardOutputError = errno;
       return;
     }
     DescriptorOutput output(STDOUT_FILENO);
@@ -271,11 +271,11 @@ class Runner {
       if (from < 0) {
         Error("cannot read the file: " + ErrnoText(errno));
       } else {
-        if (!fileio::CopyAll(from, STDOUT_FILENO)) result_.standardOutputError = ErrnoText(errno);
+        if (!fileio::CopyAll(from, STDOUT_FILENO)) result_.standardOutputError = errno;
         fileio::CurrentDisk().Close(from);
       }
     } else if (r == kOutputWriteFailed) {
-      result_.standardOutputError = ErrnoText(output.error());
+      result_.standardOutputError = output.error();
     } else if (r != kFormatDone) {
       Error(Failure(r, "standard output") + "; standard output may hold part of the formatted text");
     }
@@ -330,28 +330,19 @@ class Runner {
                                    "after every embedded statement, so --check always lists it"});
   }
 
-  // Formats text into out, as if it began at column when one is given;
-  // FormatFile's result.
+  // Formats text into out in memory, as if it began at column when one is
+  // given; the engine's result.
   int FormatText(const std::string& text, std::optional<int32_t> column, LineEnds ends,
                  std::string& out) {
-    auto in = Temp();
-    if (!in) return kInputNotOpened;
-    auto formatted = Temp();
-    if (!formatted) return kOutputNotOpened;
-    if (!fileio::WriteAll(in->fd(), text)) {
-      Error("cannot write a temporary file in " + fileio::TempFolder() + ": " + ErrnoText(errno));
-      return kInputNotOpened;
-    }
     FormatRequest request = Request();
     if (column) {
       request.startColumn = *column;
       request.options.startIndent = *column;
     }
     request.lineEnds = ends;
-    const int r = FormatFile(request, in->path().c_str(), formatted->path().c_str()).code;
-    if (r == kFormatDone && !fileio::ReadFile(formatted->path(), out)) return kScannerReadFailed;
-    if (r != kFormatDone && r != kNoSqlFound) Error(FailureText(r, in->path(), formatted->path()));
-    return r;
+    FormattedText formatted = vorn::FormatText(request, text);
+    if (formatted.code == kFormatDone) out = std::move(formatted.text);
+    return formatted.code;
   }
 
   // --lines and --diff: the text and its formatted form side by side.

@@ -62,8 +62,8 @@ struct JobResult {
   std::vector<fileio::TempFile> temps;  // removed with the result
   // Taken from the run's MemoryBudget for emitText.
   int64_t heldBytes = 0;
-  // The job wrote standard output itself, and a write failed: why.
-  std::optional<std::string> standardOutputError;
+  // The job wrote standard output itself, and a write failed: its errno.
+  std::optional<int> standardOutputError;
 };
 
 // The level of an engine status message, by its kind.

@@ -1,13 +1,18 @@
 #include "cli/input_list.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "batch/job_list.h"
@@ -43,11 +48,39 @@ class Collector {
  private:
   void AddFile(const std::string& path) {
     // The same file twice would be formatted twice, in place even at once.
+    if (!seen_.insert(RealName(path)).second) return;
+    inputs_.push_back({path, false, {}});
+  }
+
+  // The file's name with every link and dot resolved (weakly_canonical).
+  // An existing file that is no link is its folder's real name and its own:
+  // the folders, shared by many files, are resolved once each.
+  std::string RealName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string_view name =
+        slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+    struct stat st;
+    if (!name.empty() && name != "." && name != ".." && ::lstat(path.c_str(), &st) == 0 &&
+        !S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode)) {
+      const std::string folder =
+          slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+      auto it = realFolders_.find(folder);
+      if (it == realFolders_.end()) {
+        std::error_code ec;
+        fs::path real = fs::canonical(folder, ec);
+        it = realFolders_.emplace(folder, ec ? std::string() : real.string()).first;
+      }
+      const std::string& real = it->second;
+      if (!real.empty()) {
+        std::string key = real;
+        if (key.back() != '/') key += '/';
+        return key.append(name);
+      }
+    }
     std::error_code ec;
     fs::path key = fs::weakly_canonical(path, ec);
     if (ec) key = fs::absolute(path, ec).lexically_normal();
-    if (!seen_.insert(key.string()).second) return;
-    inputs_.push_back({path, false, {}});
+    return key.string();
   }
 
   void Walk(const std::string& dir) {
@@ -71,6 +104,7 @@ class Collector {
   std::unique_ptr<TreeWalker> walker_;
   std::vector<Input> inputs_;
   std::set<std::string> seen_;
+  std::map<std::string, std::string> realFolders_;  // as spelled; "" when it has none
   bool stdinSeen_ = false;
 };
 

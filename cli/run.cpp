@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -63,9 +64,10 @@ class Reporter {
     done_ = done;
     DrawProgress();
   }
-  void Finish() {
+  // The count of warnings is left out when the run was cut short.
+  void Finish(bool countWarnings) {
     ClearProgress();
-    if (warnings_ > 0 && !quiet_)
+    if (countWarnings && warnings_ > 0 && !quiet_)
       std::fprintf(stderr, "vorn-format: %zu %s of the engine (--verbose shows them)\n", warnings_,
                    warnings_ == 1 ? "warning" : "warnings");
   }
@@ -93,10 +95,24 @@ class Reporter {
   size_t warnings_ = 0;
 };
 
+// Standard output is a pipe whose reader has closed it: the reader wanted no
+// more. The run ends as other programs in a pipeline do, by SIGPIPE and with
+// no message. Called only when no job is running and no file is half written.
+[[noreturn]] void EndForClosedPipe() {
+  std::fflush(stderr);
+  ::signal(SIGPIPE, SIG_DFL);
+  sigset_t pipeOnly;
+  sigemptyset(&pipeOnly);
+  sigaddset(&pipeOnly, SIGPIPE);
+  ::pthread_sigmask(SIG_UNBLOCK, &pipeOnly, nullptr);
+  ::raise(SIGPIPE);
+  std::_Exit(128 + SIGPIPE);
+}
+
 // Writes a result's text to standard output; false when any write fails.
 bool Emit(const JobResult& r) {
   if (r.standardOutputError) {
-    errno = 0;
+    errno = *r.standardOutputError;
     return false;
   }
   if (std::fflush(stdout) != 0) return false;
@@ -155,6 +171,7 @@ int DumpTokensOf(const std::string& path) {
   int r = DumpTokens(input, stdout);
   std::fclose(file);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (errno == EPIPE) EndForClosedPipe();
     std::fprintf(stderr, "vorn-format: cannot write standard output: %s\n", std::strerror(errno));
     return kStatusError;
   }
@@ -418,8 +435,10 @@ int RunVornFormat(int argc, char** argv) {
       return kStatusError;
     }
     std::string text = FormatOptionsSection(*options);
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+      if (errno == EPIPE) EndForClosedPipe();
       return kStatusError;
+    }
     return status;  // an input that could not be collected is still an error
   }
 
@@ -455,22 +474,30 @@ int RunVornFormat(int argc, char** argv) {
       settings.mode == Mode::kStandardOutput ? 16 * static_cast<size_t>(workers) : 0;
   const std::vector<Unit> units =
       settings.mode == Mode::kInPlace ? InPlaceUnits(jobs) : SingleJobUnits(jobs.size());
+  bool readerGone = false;  // standard output is a pipe that its reader closed
   RunJobs(jobs, units, settings, threads, window, inOrder, [&](size_t i, const JobResult& r) {
     for (const Message& m : r.messages) reporter.Show(m);
     status = std::max(status, r.status);
     reporter.Done(i + 1);
-    if (toStandardOutput) {
-      if (!Emit(r)) {
-        reporter.Error("vorn-format: cannot write standard output: " +
-                       (r.standardOutputError ? *r.standardOutputError : std::strerror(errno)));
+    if (toStandardOutput && !Emit(r)) {
+      if (errno == EPIPE) {
+        readerGone = true;
+      } else {
+        reporter.Error(std::string("vorn-format: cannot write standard output: ") +
+                       std::strerror(errno));
         status = kStatusError;
-        return false;
       }
+      return false;
     }
     return true;
   });
-  reporter.Finish();
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) status = kStatusError;
+  const bool flushed = std::fflush(stdout) == 0;
+  if (readerGone || (toStandardOutput && !flushed && errno == EPIPE)) {
+    reporter.Finish(false);
+    EndForClosedPipe();
+  }
+  reporter.Finish(true);
+  if (!flushed || std::ferror(stdout)) status = kStatusError;
   return status;
 }
 

@@ -23,6 +23,7 @@ namespace {
 struct InputHead {
   bool byteOrderMark = false;
   bool crlf = false;
+  bool readFailed = false;  // kept here: the rewind clears the input's mark
 };
 
 InputHead ReadHead(ScanInput& input, bool findLineBreak) {
@@ -33,7 +34,10 @@ InputHead ReadHead(ScanInput& input, bool findLineBreak) {
   char previous = '\0';
   for (;;) {
     size_t n = input.Read(block, sizeof block);
-    if (n == 0) break;
+    if (n == 0) {
+      head.readFailed = input.Failed();
+      break;
+    }
     for (size_t i = 0; i < n && firstCount < 3; ++i)
       first[firstCount++] = static_cast<unsigned char>(block[i]);
     if (!findLineBreak) {
@@ -112,6 +116,12 @@ FormatResult Format(const FormatRequest& request, ScanInput& input, FormatOutput
     run.engineState.byteOrderMark = head.byteOrderMark;
     TextInput text(input, crlf, head.byteOrderMark ? 3 : 0);
     ScanInput& scanInput = crlf || head.byteOrderMark ? static_cast<ScanInput&>(text) : input;
+    if (head.readFailed) {
+      run.Report(StatusKind::kReadFailed);
+      result.code = kScannerReadFailed;
+      result.startIndent = run.options.startIndent;
+      return result;
+    }
     scan::RestartScanner(&scanInput);  // nothing held over from an earlier run
     scan::SetStartCondition(DETECT);
     result.code = scan::RunScanner({RuleAction, &run, RuleActionFailed}, kSilentRules, kJoinedRules);

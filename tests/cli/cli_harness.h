@@ -11,13 +11,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_folder.h"
 
 namespace vorn::testing {
 
@@ -32,9 +32,6 @@ struct CliRun {
 class CliFolder {
  public:
   CliFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vorn-cli-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
     fs::create_directories(root_ / "work");
     fs::create_directories(root_ / "home/.config");
     fs::create_directories(root_ / "tmp");
@@ -43,10 +40,9 @@ class CliFolder {
     env_["VORN_PROFILE"] = (root_ / "home/.config/vorn.ini").string();
     env_["TMPDIR"] = (root_ / "tmp").string();
   }
-  ~CliFolder() {
+  ~CliFolder() {  // a test may have taken the rights to its folder
     std::error_code ec;
     fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root_, ec);
   }
 
   // Paths are relative to the working folder; "~/" names the home folder.
@@ -62,15 +58,9 @@ class CliFolder {
   void Write(const std::string& name, const std::string& bytes) const {
     fs::path p = Path(name);
     fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
+    WriteFile(p.string(), bytes);
   }
-  std::optional<std::string> Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::optional<std::string> Read(const std::string& name) const { return ReadFileIfAny(Path(name)); }
   // Files left in TMPDIR (there must be none after a run).
   size_t TempFilesLeft() const {
     return static_cast<size_t>(std::distance(fs::directory_iterator(root_ / "tmp"), {}));
@@ -118,7 +108,7 @@ class CliFolder {
              const std::string& stdoutPath = {}) const {
     const fs::path in = root_ / "stdin";
     const fs::path out = stdoutPath.empty() ? root_ / "stdout" : fs::path(stdoutPath);
-    std::ofstream(in, std::ios::binary) << input;
+    WriteFile(in.string(), input);
     CliRun run;
     int fi = open(in.c_str(), O_RDONLY);
     if (fi < 0) return run;
@@ -127,20 +117,14 @@ class CliFolder {
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (stdoutPath.empty()) run.out = Slurp(out);
-    run.err = Slurp(root_ / "stderr");
+    if (stdoutPath.empty()) run.out = ReadFile(out.string());
+    run.err = ReadFile((root_ / "stderr").string());
     return run;
   }
 
  private:
-  static std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  fs::path root_;
+  TempDir temp_{"vorn-cli"};
+  const fs::path& root_ = temp_.path();
   std::map<std::string, std::string> env_;
   std::function<void()> beforeExec_;
 };

@@ -405,10 +405,6 @@ TEST(Cli, NoProgressLineInTextOnATerminal) {
   EXPECT_EQ(shown.find("files"), std::string::npos) << shown;
 }
 
-// Many files in three folders, some failing, some whose backup name is
-// another one's name (p1. backs up to p1~), some sharing a backup name
-// through a link: four jobs give the bytes, messages and status of one (in
-// place, they start folder by folder).
 // A run whose standard output is a pipe, read to its end as it comes.
 CliRun RunThroughPipe(const CliFolder& folder, const std::vector<std::string>& args) {
   CliRun run;
@@ -422,9 +418,69 @@ CliRun RunThroughPipe(const CliFolder& folder, const std::vector<std::string>& a
   int status = 0;
   waitpid(pid, &status, 0);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::ifstream err(folder.root() / "stderr", std::ios::binary);
-  run.err.assign(std::istreambuf_iterator<char>(err), {});
+  run.err = ReadFile((folder.root() / "stderr").string());
   return run;
+}
+
+// A reader that closes the pipe early (`| head -1`) wants no more: the run
+// ends by SIGPIPE with no message and no count of warnings, as other tools
+// in a pipeline do. Writing in place does not touch standard output.
+TEST(Cli, ClosedStandardOutputEndsTheRunQuietly) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"--check", "-r", "."}, 128 + SIGPIPE},
+      {{"--diff", "-r", "."}, 128 + SIGPIPE},
+      {{"-r", "."}, 128 + SIGPIPE},
+      {{"--jobs", "1", "-r", "."}, 128 + SIGPIPE},
+      {{"big.sql"}, 128 + SIGPIPE},  // large enough to stream
+      {{"--dump-tokens", "f0.sql"}, 128 + SIGPIPE},
+      {{"--print-config"}, 128 + SIGPIPE},
+      {{"-i", "-r", "."}, 0},
+  };
+  for (const auto& c : cases) {
+    CliFolder folder;
+    for (int i = 0; i < 40; ++i) folder.Write("f" + std::to_string(i) + ".sql", i % 2 ? kBasic : kStray);
+    if (c.args.front() == "big.sql") {
+      std::string big;
+      while (big.size() < (10 << 20)) big += kBasic + "\n";
+      folder.Write("big.sql", big);
+    }
+    std::vector<std::string> args = {"--no-config"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(args.back() + " " + args[1]);
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    const pid_t pid = folder.Start(args, STDIN_FILENO, "/proc/self/fd/" + std::to_string(fds[1]));
+    close(fds[0]);  // closed before the run writes anything
+    close(fds[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), c.status);
+    const std::string shown = ReadFile((folder.root() / "stderr").string());
+    if (c.status == 0)
+      EXPECT_EQ(folder.Read("f1.sql"), kBasicOut);
+    else
+      EXPECT_EQ(shown, "");
+    EXPECT_EQ(folder.TempFilesLeft(), 0u);
+  }
+}
+
+// One file under many spellings (dots, links, its absolute name, a folder
+// walked) is one input; a file of the same name in another folder is not.
+TEST(Cli, EachFileIsTakenOnce) {
+  CliFolder folder;
+  folder.Write("d/q.sql", kBasic);
+  folder.Write("other/q.sql", kBasic);
+  fs::create_directory_symlink("d", folder.Path("linked"));
+  fs::create_symlink("q.sql", folder.Path("d/alias.sql"));
+  const std::string absolute = fs::canonical(folder.Path("d/q.sql")).string();
+  CliRun run = folder.Run({"--no-config", "--check", "d/q.sql", "./d/q.sql", "d//q.sql",
+                           "other/../d/q.sql", "linked/q.sql", "d/alias.sql", absolute, "-r", "d",
+                           "other/q.sql", "linked/../other/q.sql"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "d/q.sql\nother/q.sql\n");
 }
 
 TEST(Cli, JobsGiveTheSameResultAsOne) {

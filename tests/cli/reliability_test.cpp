@@ -168,6 +168,12 @@ TEST(CliReliability, MissingTemporaryFolderFormatsInMemory) {
   EXPECT_EQ(run.out, kStatementOut);
   run = folder.Run({"--no-config", "q.sql", "--check"});
   EXPECT_EQ(run.status, 1) << run.err;
+  run = folder.Run({"--no-config", "q.sql", "--diff"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.out.find("\n+SELECT    a, b, c \n"), std::string::npos) << run.out;
+  run = folder.Run({"--no-config", "--lines", "1:1"}, kStatement);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, kStatementOut);
   const std::string unclosed = "select 'x" + std::string(20000, 'a') + "\n";
   run = folder.Run({"--no-config"}, unclosed);
   EXPECT_EQ(run.status, 2);

@@ -216,6 +216,33 @@ TEST(FormatFileTest, FilesTextAndOtherInputsAgree) {
             (std::vector<StatusMessage>{{StatusKind::kReadFailed, "input in flex scanner failed"}}));
 }
 
+// A read that fails while the engine looks at the start of the input ends the
+// run as any read error does, even when the input reads well after a rewind.
+TEST(FormatFileTest, ReadErrorAtTheStartEndsTheRun) {
+  // No line break in the first block: the look for the line end reads on.
+  const std::string longLine = "select a from t;" + std::string(9000, ' ') + "\r\n";
+  const struct {
+    std::string text;
+    size_t failAt;
+    LineEnds lineEnds;
+  } cases[] = {
+      {"select a from t;", 0, LineEnds::kFromInput},
+      {"\xEF\xBB\xBFselect a from t;", 0, LineEnds::kLf},
+      {longLine, 8192, LineEnds::kFromInput},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failAt);
+    testing::FailingScanInput input(c.text, c.failAt, true);
+    std::string written;
+    StringOutput output(written);
+    const FormatResult result = vorn::Format(FormatRequest{.lineEnds = c.lineEnds}, input, output);
+    EXPECT_EQ(result.code, kScannerReadFailed);
+    EXPECT_EQ(result.messages, (std::vector<StatusMessage>{
+                                   {StatusKind::kReadFailed, "input in flex scanner failed"}}));
+    EXPECT_EQ(written, "");
+  }
+}
+
 TEST(FormatFileTest, PresetColumnPlacesTheFirstStatement) {
   const EngineRun run = Format("select a from t;", FormatOptions{.startIndent = 8}, 8);
   EXPECT_EQ(run.result, 0);

@@ -48,22 +48,9 @@ optsets=(
   "mode=dump"
 )
 
-# Real inputs under every set; each generated one under the default set, the
-# dump and two more chosen by its number.
 jobs=$work/jobs
-: > "$jobs"
-last=$((${#optsets[@]} - 1))
-for f in "$work"/in/*; do
-  name=$(basename "$f")
-  if [[ $name == real* ]]; then
-    for i in "${!optsets[@]}"; do echo "$name $i${optsets[$i]:+ ${optsets[$i]}}" >> "$jobs"; done
-  else
-    num=$((10#${name#gen}))
-    for i in 0 "$last" $((1 + num % 12)) $((1 + (num * 7 + 5) % (last - 1))); do
-      echo "$name $i${optsets[$i]:+ ${optsets[$i]}}" >> "$jobs"
-    done
-  fi
-done
+source "$root/bench/differential_jobs.sh"
+write_jobs "$work/in" "$jobs"
 
 one() {  # one INPUT SETNUMBER OPTIONS...: "INPUT SET HASH"
   local name=$1 set=$2

@@ -42,18 +42,21 @@ class StringScanInput : public ScanInput {
   int rewinds_ = 0;
 };
 
-// Serves its text, then fails: the next read yields nothing and sets the
-// error mark (cleared by Rewind).
+// Serves its text, then fails: the read at byte failAt (by default the end)
+// yields nothing and sets the error mark, which Rewind clears. With once,
+// only the first such read fails, as after a passing fault of the device.
 class FailingScanInput : public ScanInput {
  public:
-  explicit FailingScanInput(std::string text = {}) : text_(std::move(text)) {}
+  explicit FailingScanInput(std::string text = {}, size_t failAt = SIZE_MAX, bool once = false)
+      : text_(std::move(text)), failAt_(std::min(failAt, text_.size())), once_(once) {}
 
   size_t Read(char* dst, size_t max) override {
-    if (position_ == text_.size()) {
-      failed_ = true;
+    const bool faultAhead = !(once_ && failedOnce_);
+    if (faultAhead && position_ == failAt_) {
+      failed_ = failedOnce_ = true;
       return 0;
     }
-    size_t n = std::min(max, text_.size() - position_);
+    size_t n = std::min(max, (faultAhead && position_ < failAt_ ? failAt_ : text_.size()) - position_);
     std::memcpy(dst, text_.data() + position_, n);
     position_ += n;
     return n;
@@ -66,8 +69,11 @@ class FailingScanInput : public ScanInput {
 
  private:
   std::string text_;
+  size_t failAt_;
+  bool once_;
   size_t position_ = 0;
   bool failed_ = false;
+  bool failedOnce_ = false;
 };
 
 }  // namespace vorn::testing

@@ -2,7 +2,6 @@
 // the target and its backup keep their texts and no temporary file stays.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,13 +11,13 @@
 #include <fstream>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "fileio/copy_read.h"
 #include "fileio/temp_file.h"
 #include "fileio/write_whole.h"
 #include "support/fault_disk.h"
+#include "tests/support/temp_folder.h"
 
 namespace vorn::testing {
 namespace {
@@ -28,27 +27,9 @@ using fileio::CommitResult;
 
 class FileLayerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vorn-fileio-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name), std::ios::binary) << text;
-  }
-  std::optional<std::string> Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Path(const std::string& name) const { return temp_.File(name); }
+  void Write(const std::string& name, const std::string& text) const { WriteFile(Path(name), text); }
+  std::optional<std::string> Read(const std::string& name) const { return ReadFileIfAny(Path(name)); }
   std::set<std::string> Names() const {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
@@ -59,7 +40,8 @@ class FileLayerTest : public ::testing::Test {
     return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
   }
 
-  fs::path dir_;
+  TempDir temp_{"vorn-fileio"};
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(FileLayerTest, TempFileIsPrivateAndGoesOnEveryWayOut) {

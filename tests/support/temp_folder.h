@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -15,8 +16,9 @@ namespace vorn::testing {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorn-test-XXXXXX").string();
+  // The folder's name starts with prefix.
+  explicit TempDir(const std::string& prefix = "vorn-test") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
   }
@@ -40,12 +42,16 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The whole file; empty when it cannot be read.
-inline std::string ReadFile(const std::string& path) {
+// The whole file; nothing when it cannot be opened.
+inline std::optional<std::string> ReadFileIfAny(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
+
+// The whole file; empty when it cannot be read.
+inline std::string ReadFile(const std::string& path) { return ReadFileIfAny(path).value_or(""); }
 
 }  // namespace vorn::testing
