@@ -12,6 +12,7 @@
 // whatever its result. Runs on different threads are independent.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -95,6 +96,25 @@ class ScanInput {
   virtual void Rewind() = 0;
   // About how many bytes a read from the first byte yields; -1 when unknown.
   virtual int64_t SizeHint() const { return -1; }
+};
+
+// An input over text in memory, which must outlive it.
+class StringInput final : public ScanInput {
+ public:
+  explicit StringInput(std::string_view text) : text_(text) {}
+  size_t Read(char* dst, size_t max) override {
+    const size_t n = std::min(max, text_.size() - position_);
+    text_.copy(dst, n, position_);
+    position_ += n;
+    return n;
+  }
+  bool Failed() const override { return false; }
+  void Rewind() override { position_ = 0; }
+  int64_t SizeHint() const override { return static_cast<int64_t>(text_.size()); }
+
+ private:
+  std::string_view text_;
+  size_t position_ = 0;
 };
 
 // Where a run writes the formatted text, in blocks.

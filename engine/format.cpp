@@ -73,24 +73,6 @@ class FileOutput final : public FormatOutput {
   FILE* file_;
 };
 
-class StringInput final : public ScanInput {
- public:
-  explicit StringInput(std::string_view text) : text_(text) {}
-  size_t Read(char* dst, size_t max) override {
-    const size_t n = std::min(max, text_.size() - position_);
-    std::memcpy(dst, text_.data() + position_, n);
-    position_ += n;
-    return n;
-  }
-  bool Failed() const override { return false; }
-  void Rewind() override { position_ = 0; }
-  int64_t SizeHint() const override { return static_cast<int64_t>(text_.size()); }
-
- private:
-  std::string_view text_;
-  size_t position_ = 0;
-};
-
 // The run reads its input twice (classification, then formatting), so the
 // input must be rewindable: no directory, no pipe.
 bool CanBeReadTwice(FILE* file) {

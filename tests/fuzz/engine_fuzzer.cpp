@@ -25,23 +25,6 @@ using vorn::testing::EngineRun;
 // refuses more and the run ends with kOutputWriteFailed, which is no finding.
 constexpr size_t kOutputLimit = 4 << 20;
 
-class TextInput final : public vorn::ScanInput {
- public:
-  explicit TextInput(std::string_view text) : text_(text) {}
-  size_t Read(char* dst, size_t max) override {
-    const size_t n = std::min(max, text_.size() - position_);
-    std::memcpy(dst, text_.data() + position_, n);
-    position_ += n;
-    return n;
-  }
-  bool Failed() const override { return false; }
-  void Rewind() override { position_ = 0; }
-
- private:
-  std::string_view text_;
-  size_t position_ = 0;
-};
-
 class LimitedOutput final : public vorn::FormatOutput {
  public:
   explicit LimitedOutput(std::string& text) : text_(text) {}
@@ -59,7 +42,7 @@ class LimitedOutput final : public vorn::FormatOutput {
 EngineRun RunEngine(const FormatOptions& options, int32_t startColumn, LineEnds ends,
                     std::string_view text) {
   EngineRun run;
-  TextInput input(text);
+  vorn::StringInput input(text);
   LimitedOutput output(run.output);
   const vorn::FormatResult result =
       vorn::Format({.options = options, .startColumn = startColumn, .lineEnds = ends}, input, output);
