@@ -2,7 +2,7 @@
 
 #include "fileio/copy_read.h"
 #include "fileio/disk.h"
-#include "fileio/temp_file.h"
+#include "fileio/temporary_file.h"
 
 namespace vorn {
 

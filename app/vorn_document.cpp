@@ -10,7 +10,7 @@
 #include "app/vorn_app.h"
 #include "app/vorn_server_item.h"
 #include "app/vorn_view.h"
-#include "fileio/temp_file.h"
+#include "fileio/temporary_file.h"
 #include "fileio/write_whole.h"
 #include "platform/mail.h"
 #include "platform/message_box.h"

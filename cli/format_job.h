@@ -13,7 +13,7 @@
 #include "cli/input_list.h"
 #include "cli/line_range.h"
 #include "engine/engine.h"
-#include "fileio/temp_file.h"
+#include "fileio/temporary_file.h"
 
 namespace vorn::cli {
 

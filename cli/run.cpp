@@ -29,7 +29,7 @@
 #include "engine/scanner.h"
 #include "fileio/copy_read.h"
 #include "fileio/disk.h"
-#include "fileio/temp_file.h"
+#include "fileio/temporary_file.h"
 
 namespace vorn::cli {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "fileio/temp_file.h"
+#include "fileio/temporary_file.h"
 
 namespace vorn::fileio {
 

@@ -6,7 +6,7 @@
 
 #include "batch/backup_and_format.h"
 #include "engine/engine.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/support/fault_disk.h"
 
 namespace vorn {

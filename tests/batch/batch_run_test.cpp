@@ -13,7 +13,7 @@
 #include "batch/batch_run.h"
 #include "batch/job_list.h"
 #include "engine/engine.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vorn {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/support/engine_run.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/support/visible_text.h"
 #include "tests/support/engine_invariants.h"
 

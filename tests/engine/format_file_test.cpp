@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "tests/support/engine_run.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/support/visible_text.h"
 #include "tests/engine/test_inputs.h"
 

@@ -14,7 +14,7 @@
 #include "engine/engine.h"
 #include "engine/scanner.h"
 #include "tests/support/engine_run.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vorn {
 namespace {

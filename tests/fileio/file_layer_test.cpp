@@ -14,10 +14,10 @@
 #include <string>
 
 #include "fileio/copy_read.h"
-#include "fileio/temp_file.h"
+#include "fileio/temporary_file.h"
 #include "fileio/write_whole.h"
 #include "support/fault_disk.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vorn::testing {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "options/profile.h"
 #include "tests/support/fault_disk.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vorn {
 namespace {

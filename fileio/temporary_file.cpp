@@ -1,4 +1,4 @@
-#include "fileio/temp_file.h"
+#include "fileio/temporary_file.h"
 
 #include <pthread.h>
 #include <signal.h>
