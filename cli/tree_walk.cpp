@@ -1,14 +1,12 @@
 #include "cli/tree_walk.h"
 
-#include <git2.h>
-#include <git2/sys/config.h>
-#include <git2/sys/repository.h>
-
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <set>
 #include <system_error>
 
+#include "cli/git_library.h"
 #include "cli/input_list.h"
 
 namespace vorn::cli {
@@ -16,11 +14,6 @@ namespace vorn::cli {
 namespace fs = std::filesystem;
 
 namespace {
-
-struct GitLibrary {
-  GitLibrary() { git_libgit2_init(); }
-  ~GitLibrary() { git_libgit2_shutdown(); }
-};
 
 // A folder name as the start of a pattern: the pattern characters in it
 // stand for themselves.
@@ -59,15 +52,15 @@ std::string Rerooted(std::istream& in, const fs::path& rel) {
   return rules;
 }
 
-bool Ignored(git_repository* repo, const fs::path& rel, bool isDirectory) {
-  if (!repo || rel.empty()) return false;
+bool Ignored(const GitApi* git, git_repository* repo, const fs::path& rel, bool isDirectory) {
+  if (!git || !repo || rel.empty()) return false;
   int ignored = 0;
   const std::string path = rel.generic_string() + (isDirectory ? "/" : "");
-  return git_ignore_path_is_ignored(&ignored, repo, path.c_str()) == 0 && ignored == 1;
+  return git->ignore_path_is_ignored(&ignored, repo, path.c_str()) == 0 && ignored == 1;
 }
 
-std::string LastError() {
-  const git_error* e = git_error_last();
+std::string LastError(const GitApi& git) {
+  const git_error* e = git.error_last();
   return e && e->message ? e->message : "unknown error";
 }
 
@@ -80,9 +73,11 @@ struct TreeWalker::Context {
   git_repository* git = nullptr;    // the work tree, when there is one
   git_repository* rules = nullptr;  // the .vornignore files, as rules at top
   std::set<fs::path> read;          // folders whose .vornignore was read
+  const GitApi* api = nullptr;
   ~Context() {
-    git_repository_free(git);
-    git_repository_free(rules);
+    if (!api) return;
+    api->repository_free(git);
+    api->repository_free(rules);
   }
 };
 
@@ -93,8 +88,10 @@ struct TreeWalker::Source {
   bool gitRules = true;
 };
 
-TreeWalker::TreeWalker(const std::vector<std::string>& roots) {
-  static GitLibrary library;
+TreeWalker::TreeWalker(const std::vector<std::string>& roots) : TreeWalker(roots, SystemGitApi()) {}
+
+TreeWalker::TreeWalker(const std::vector<std::string>& roots, const GitApi* git) : git_(git) {
+  if (!git_) std::cerr << "vorn-format: libgit2 could not be loaded: ignore files are not honoured\n";
   for (const std::string& r : roots) {
     std::error_code ec;
     fs::path real = fs::canonical(r, ec);
@@ -115,37 +112,39 @@ bool TreeWalker::InsideARoot(const fs::path& real) const {
 TreeWalker::Context& TreeWalker::ContextFor(const fs::path& root) {
   fs::path top = root;
   git_repository* git = nullptr;
-  if (git_repository_open_ext(&git, root.c_str(), 0, nullptr) == 0 && git_repository_workdir(git)) {
+  if (git_ && git_->repository_open_ext(&git, root.c_str(), 0, nullptr) == 0 &&
+      git_->repository_workdir(git)) {
     std::error_code ec;
-    fs::path workdir = fs::canonical(git_repository_workdir(git), ec);
+    fs::path workdir = fs::canonical(git_->repository_workdir(git), ec);
     if (!ec) top = workdir;
-  } else {
-    git_repository_free(git);
+  } else if (git_) {
+    git_->repository_free(git);
     git = nullptr;
   }
   for (auto& c : contexts_) {
     if (c->top == top) {
-      git_repository_free(git);
+      if (git_) git_->repository_free(git);
       return *c;
     }
   }
   auto context = std::make_unique<Context>();
   context->top = top;
   context->git = git;
+  context->api = git_;
   // The .vornignore rules live in a repository of their own, in memory,
   // with an empty configuration: neither the user's core.excludesFile nor
   // the default git/ignore under the XDG folder belong to them. The latter
   // is looked up once, when the rules are first set up.
-  if (git_repository_new(&context->rules) == 0) {
+  if (git_ && git_->repository_new(&context->rules) == 0) {
     git_config* config = nullptr;
-    if (git_config_new(&config) == 0) git_repository_set_config(context->rules, config);
-    git_config_free(config);
+    if (git_->config_new(&config) == 0) git_->repository_set_config(context->rules, config);
+    git_->config_free(config);
     git_buf saved = {};
-    git_libgit2_opts(GIT_OPT_GET_SEARCH_PATH, GIT_CONFIG_LEVEL_XDG, &saved);
-    git_libgit2_opts(GIT_OPT_SET_SEARCH_PATH, GIT_CONFIG_LEVEL_XDG, "/nonexistent");
-    git_ignore_add_rule(context->rules, "");
-    git_libgit2_opts(GIT_OPT_SET_SEARCH_PATH, GIT_CONFIG_LEVEL_XDG, saved.ptr);
-    git_buf_dispose(&saved);
+    git_->libgit2_opts(GIT_OPT_GET_SEARCH_PATH, GIT_CONFIG_LEVEL_XDG, &saved);
+    git_->libgit2_opts(GIT_OPT_SET_SEARCH_PATH, GIT_CONFIG_LEVEL_XDG, "/nonexistent");
+    git_->ignore_add_rule(context->rules, "");
+    git_->libgit2_opts(GIT_OPT_SET_SEARCH_PATH, GIT_CONFIG_LEVEL_XDG, saved.ptr);
+    git_->buf_dispose(&saved);
   }
   contexts_.push_back(std::move(context));
   return *contexts_.back();
@@ -169,13 +168,13 @@ void TreeWalker::Walk(const std::string& root, const std::vector<std::string>& e
       above /= part;
       continue;
     }
-    if (std::ifstream in(context.top / above / kIgnoreFileName); in)
-      git_ignore_add_rule(context.rules, Rerooted(in, above).c_str());
+    if (std::ifstream in(context.top / above / kIgnoreFileName); in && context.rules)
+      git_->ignore_add_rule(context.rules, Rerooted(in, above).c_str());
     above /= part;
   }
   Source source;
-  source.vornRules = !Ignored(context.rules, rel, true);
-  source.gitRules = !Ignored(context.git, rel, true);
+  source.vornRules = !Ignored(git_, context.rules, rel, true);
+  source.gitRules = !Ignored(git_, context.git, rel, true);
   WalkFolder(context, root, rel, source, extensions, found);
 }
 
@@ -184,11 +183,11 @@ void TreeWalker::Walk(const std::string& root, const std::vector<std::string>& e
 void TreeWalker::WalkFolder(Context& context, const fs::path& dir, const fs::path& rel,
                             const Source& source, const std::vector<std::string>& extensions,
                             Found& found) {
-  if (context.read.insert(rel).second) {
+  if (context.read.insert(rel).second && context.rules) {
     if (std::ifstream in(dir / kIgnoreFileName); in) {
       const std::string rules = Rerooted(in, rel);
-      if (git_ignore_add_rule(context.rules, rules.c_str()) != 0)
-        found.errors.push_back((dir / kIgnoreFileName).string() + ": " + LastError());
+      if (git_->ignore_add_rule(context.rules, rules.c_str()) != 0)
+        found.errors.push_back((dir / kIgnoreFileName).string() + ": " + LastError(*git_));
     }
   }
   std::error_code ec;
@@ -227,11 +226,11 @@ void TreeWalker::WalkFolder(Context& context, const fs::path& dir, const fs::pat
       continue;
     }
     const fs::path entryRel = rel / name;
-    if (source.vornRules && Ignored(context.rules, entryRel, folder)) {
+    if (source.vornRules && Ignored(git_, context.rules, entryRel, folder)) {
       found.skipped.push_back(shown + ": skipped: ignored by " + kIgnoreFileName);
       continue;
     }
-    if (source.gitRules && Ignored(context.git, entryRel, folder)) {
+    if (source.gitRules && Ignored(git_, context.git, entryRel, folder)) {
       found.skipped.push_back(shown + ": skipped: ignored by .gitignore");
       continue;
     }

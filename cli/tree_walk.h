@@ -1,7 +1,8 @@
 // The files under the folders of --recursive. Hidden folders are skipped;
 // ignore files are honoured: .vornignore everywhere, .gitignore (with the
 // work tree's other exclude files) inside a git work tree, both in the usual
-// pattern syntax, matched by libgit2. A symbolic link to a file is followed
+// pattern syntax, matched by libgit2 (without it, no ignore file is honoured
+// and the walk says so on standard error). A symbolic link to a file is followed
 // only when the file lies inside one of the roots; links to folders are not
 // followed. Every skip is noted.
 #pragma once
@@ -13,6 +14,8 @@
 
 namespace vorn::cli {
 
+struct GitApi;
+
 inline constexpr const char* kIgnoreFileName = ".vornignore";
 
 class TreeWalker {
@@ -20,6 +23,8 @@ class TreeWalker {
   // roots: every folder the run walks, so that a link from one into another
   // is followed.
   explicit TreeWalker(const std::vector<std::string>& roots);
+  // git: the libgit2 functions, or null to walk without ignore files.
+  TreeWalker(const std::vector<std::string>& roots, const GitApi* git);
   ~TreeWalker();
   TreeWalker(const TreeWalker&) = delete;
   TreeWalker& operator=(const TreeWalker&) = delete;
@@ -41,6 +46,7 @@ class TreeWalker {
                   const Source& source, const std::vector<std::string>& extensions, Found& found);
   bool InsideARoot(const std::filesystem::path& real) const;
 
+  const GitApi* git_;
   std::vector<std::filesystem::path> roots_;  // canonical
   std::vector<std::unique_ptr<Context>> contexts_;
 };
