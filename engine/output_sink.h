@@ -27,9 +27,11 @@ class OutputSink {
     WriteSlowly(data, length);
   }
   void Put(char c) {
-    if (c == '\n' && writeCrLf_) Append("\r", 1);
-    if (used_ == sizeof(buffer_)) Flush();
-    buffer_[used_++] = c;
+    if (used_ < sizeof(buffer_) && (c != '\n' || !writeCrLf_)) [[likely]] {
+      buffer_[used_++] = c;
+      return;
+    }
+    PutSlowly(c);
   }
 
   // Writes count blanks. A sink whose write failed takes none: a huge
@@ -71,6 +73,13 @@ class OutputSink {
       }
     }
     Append(data + start, length - start);
+  }
+
+  // Put of a character into a full buffer, or of a line feed in CR LF mode.
+  [[gnu::noinline]] void PutSlowly(char c) {
+    if (c == '\n' && writeCrLf_) Append("\r", 1);
+    if (used_ == sizeof(buffer_)) Flush();
+    buffer_[used_++] = c;
   }
 
   void Append(const char* data, size_t length) {
