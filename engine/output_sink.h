@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/engine.h"
@@ -20,7 +21,7 @@ class OutputSink {
 
   void Write(const char* data, size_t length) {
     if (!writeCrLf_ && length <= sizeof(buffer_) - used_) [[likely]] {
-      std::memcpy(buffer_ + used_, data, length);
+      CopyInto(buffer_ + used_, data, length);
       used_ += length;
       return;
     }
@@ -73,6 +74,33 @@ class OutputSink {
       }
     }
     Append(data + start, length - start);
+  }
+
+  // Most tokens are a few bytes long: copied with two overlapping loads and
+  // stores of their size class in place of a call.
+  static void CopyInto(char* to, const char* from, size_t length) {
+    if (length >= 8) {
+      if (length > 16) {
+        std::memcpy(to, from, length);
+        return;
+      }
+      uint64_t head, tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + length - 8, 8);
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + length - 8, &tail, 8);
+    } else if (length >= 4) {
+      uint32_t head, tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + length - 4, 4);
+      std::memcpy(to, &head, 4);
+      std::memcpy(to + length - 4, &tail, 4);
+    } else if (length > 0) {
+      const char first = from[0], middle = from[length / 2], last = from[length - 1];
+      to[0] = first;
+      to[length / 2] = middle;
+      to[length - 1] = last;
+    }
   }
 
   // Put of a character into a full buffer, or of a line feed in CR LF mode.
