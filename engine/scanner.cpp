@@ -319,6 +319,10 @@ namespace {
 // Take returns kContinue or the run's result; Resume gives where the next
 // match starts.
 struct ToActions {
+  // Runs to the actions include the classification pass, whose comments
+  // and strings are long: their runs are passed over 16 bytes at a time.
+  // The recorder (SQL matching) gains nothing from it and keeps the short loop.
+  static constexpr bool kSkipLongRuns = true;
   const Action& action;
   ScannerState& s;
 
@@ -345,6 +349,7 @@ struct ToActions {
 };
 
 struct ToRecorder {
+  static constexpr bool kSkipLongRuns = false;
   MatchRecorder& r;
 
   int Take(Rule rule, char*, int start, int end) {
@@ -485,7 +490,7 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
         const uint8_t* const stay = stayFlags + stayStart[to >> rowShift];
         const unsigned char* const base = reinterpret_cast<const unsigned char*>(chars);
         const unsigned char* p = base + pos;
-        if (stay[kLeavingCount] != 0) {
+        if (Delivery::kSkipLongRuns && stay[kLeavingCount] != 0) {
           // Few bytes leave: past the first 16, 16 at a time up to the end
           // marks after the held bytes.
           const unsigned char* const shortEnd = p + 16;
