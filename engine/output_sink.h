@@ -39,6 +39,13 @@ class OutputSink {
   // indentation would otherwise fill the buffer over and over for nothing.
   void PutBlanks(size_t count) {
     if (failed_) return;
+    // An indentation of up to 16: one store of 16 blanks (the bytes past
+    // count are written over by what follows).
+    if (count <= 16 && sizeof(buffer_) - used_ >= 16) [[likely]] {
+      std::memset(buffer_ + used_, ' ', 16);
+      used_ += count;
+      return;
+    }
     while (count > 0) {
       if (used_ == sizeof(buffer_)) Flush();
       size_t n = std::min(count, sizeof(buffer_) - used_);
