@@ -146,10 +146,34 @@ int StripBlanks(char* text, int length) {
   // bytes from 0xA1 up, where the byte loop below takes over early).
   int out = 0;
   constexpr uint64_t kOnes = 0x0101010101010101u;
+  // A name shorter than eight bytes: two overlapping loads cover it.
+  if (length < 8) {
+    uint64_t word;
+    if (length >= 4) {
+      uint32_t head, tail;
+      std::memcpy(&head, text, 4);
+      std::memcpy(&tail, text + length - 4, 4);
+      word = head | uint64_t{tail} << 32;
+    } else if (length >= 2) {
+      uint16_t head, tail;
+      std::memcpy(&head, text, 2);
+      std::memcpy(&tail, text + length - 2, 2);
+      word = head | uint64_t{tail} << 16 | kOnes * 0x21 << 32;
+    } else {
+      word = kOnes * 0x21;
+      if (length == 1) word = (word & ~uint64_t{0xFF}) | static_cast<unsigned char>(text[0]);
+    }
+    if (!((word - kOnes * 0x21) & kOnes * 0x80)) return length;
+  }
   for (; out + 8 <= length; out += 8) {
     uint64_t word;
     std::memcpy(&word, text + out, 8);
     if ((word - kOnes * 0x21) & kOnes * 0x80) break;
+  }
+  if (out < length && out + 8 > length && length >= 8) {  // the rest, in the last eight bytes
+    uint64_t word;
+    std::memcpy(&word, text + length - 8, 8);
+    if (!((word - kOnes * 0x21) & kOnes * 0x80)) return length;
   }
   while (out < length && static_cast<unsigned char>(text[out]) > ' ') ++out;
   for (int i = out; i < length; ++i)

@@ -14,7 +14,10 @@ namespace vorn {
 
 // White space: blank, tab, line feed, carriage return, vertical tab, form feed.
 inline bool IsWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  constexpr uint64_t kSet = (uint64_t{1} << ' ') | (uint64_t{1} << '\t') | (uint64_t{1} << '\n') |
+                            (uint64_t{1} << '\r') | (uint64_t{1} << '\v') | (uint64_t{1} << '\f');
+  const auto u = static_cast<unsigned char>(c);
+  return u <= ' ' && ((kSet >> u) & 1);
 }
 
 void EmitText(FormatRun& run, std::string_view text);

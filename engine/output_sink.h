@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/engine.h"
@@ -20,22 +21,31 @@ class OutputSink {
 
   void Write(const char* data, size_t length) {
     if (!writeCrLf_ && length <= sizeof(buffer_) - used_) [[likely]] {
-      std::memcpy(buffer_ + used_, data, length);
+      CopyInto(buffer_ + used_, data, length);
       used_ += length;
       return;
     }
     WriteSlowly(data, length);
   }
   void Put(char c) {
-    if (c == '\n' && writeCrLf_) Append("\r", 1);
-    if (used_ == sizeof(buffer_)) Flush();
-    buffer_[used_++] = c;
+    if (used_ < sizeof(buffer_) && (c != '\n' || !writeCrLf_)) [[likely]] {
+      buffer_[used_++] = c;
+      return;
+    }
+    PutSlowly(c);
   }
 
   // Writes count blanks. A sink whose write failed takes none: a huge
   // indentation would otherwise fill the buffer over and over for nothing.
   void PutBlanks(size_t count) {
     if (failed_) return;
+    // An indentation of up to 16: one store of 16 blanks (the bytes past
+    // count are written over by what follows).
+    if (count <= 16 && sizeof(buffer_) - used_ >= 16) [[likely]] {
+      std::memset(buffer_ + used_, ' ', 16);
+      used_ += count;
+      return;
+    }
     while (count > 0) {
       if (used_ == sizeof(buffer_)) Flush();
       size_t n = std::min(count, sizeof(buffer_) - used_);
@@ -71,6 +81,40 @@ class OutputSink {
       }
     }
     Append(data + start, length - start);
+  }
+
+  // Most tokens are a few bytes long: copied with two overlapping loads and
+  // stores of their size class in place of a call.
+  static void CopyInto(char* to, const char* from, size_t length) {
+    if (length >= 8) {
+      if (length > 16) {
+        std::memcpy(to, from, length);
+        return;
+      }
+      uint64_t head, tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + length - 8, 8);
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + length - 8, &tail, 8);
+    } else if (length >= 4) {
+      uint32_t head, tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + length - 4, 4);
+      std::memcpy(to, &head, 4);
+      std::memcpy(to + length - 4, &tail, 4);
+    } else if (length > 0) {
+      const char first = from[0], middle = from[length / 2], last = from[length - 1];
+      to[0] = first;
+      to[length / 2] = middle;
+      to[length - 1] = last;
+    }
+  }
+
+  // Put of a character into a full buffer, or of a line feed in CR LF mode.
+  [[gnu::noinline]] void PutSlowly(char c) {
+    if (c == '\n' && writeCrLf_) Append("\r", 1);
+    if (used_ == sizeof(buffer_)) Flush();
+    buffer_[used_++] = c;
   }
 
   void Append(const char* data, size_t length) {

@@ -1,5 +1,6 @@
 #include "engine/rule_actions.h"
 
+#include <array>
 #include <cstdio>
 
 #include "engine/emitter.h"
@@ -271,10 +272,13 @@ namespace {
   return kScannerInternalError;
 }
 
-}  // namespace
+int Continue(FormatRun&) { return scan::kContinue; }
 
-int RuleAction(void* context, Rule rule) {
-  FormatRun& run = *static_cast<FormatRun*>(context);
+int FormatDone(FormatRun&) { return kFormatDone; }
+
+using ActionFunction = int (*)(FormatRun&);
+
+constexpr ActionFunction ActionFor(Rule rule) {
   switch (rule) {
     // DETECT: the classification pass writes nothing. These four are
     // kSilentRules: keep them free of effects.
@@ -282,51 +286,64 @@ int RuleAction(void* context, Rule rule) {
     case Rule::kDetectString:
     case Rule::kDetectSpace:
     case Rule::kDetectOther:
-      return scan::kContinue;
-    case Rule::kDetectExecSql: return DetectExecSql(run);
+      return &Continue;
+    case Rule::kDetectExecSql: return &DetectExecSql;
     case Rule::kDetectKeyword:
-    case Rule::kDetectInsertInto: return SqlSeen(run);
+    case Rule::kDetectInsertInto: return &SqlSeen;
 
-    case Rule::kHostDeclareSection: return HostDeclareSection(run);
-    case Rule::kHostExecSql: return HostExecSql(run);
-    case Rule::kHostChar: return HostChar(run);
+    case Rule::kHostDeclareSection: return &HostDeclareSection;
+    case Rule::kHostExecSql: return &HostExecSql;
+    case Rule::kHostChar: return &HostChar;
 
-    case Rule::kComment: return Comment(run);
-    case Rule::kSubquerySelect: return Subquery(run);
-    case Rule::kSelect: return Select(run);
-    case Rule::kStatementHead: return StatementHead(run);
-    case Rule::kClauseHead: return ClauseHead(run);
-    case Rule::kStatementVerb: return StatementVerb(run);
-    case Rule::kClauseKeyword: return ClauseKeyword(run);
-    case Rule::kUnionKeyword: return UnionKeyword(run);
-    case Rule::kAndOr: return AndOrKeyword(run);
+    case Rule::kComment: return &Comment;
+    case Rule::kSubquerySelect: return &Subquery;
+    case Rule::kSelect: return &Select;
+    case Rule::kStatementHead: return &StatementHead;
+    case Rule::kClauseHead: return &ClauseHead;
+    case Rule::kStatementVerb: return &StatementVerb;
+    case Rule::kClauseKeyword: return &ClauseKeyword;
+    case Rule::kUnionKeyword: return &UnionKeyword;
+    case Rule::kAndOr: return &AndOrKeyword;
     case Rule::kObjectKeyword:
-    case Rule::kOperatorKeyword: return OtherKeyword(run);
+    case Rule::kOperatorKeyword: return &OtherKeyword;
     case Rule::kHostVariable:
-    case Rule::kIdentifier: return Name(run);
-    case Rule::kAliasedItem: return AliasedItem(run);
-    case Rule::kStringLiteral: return StringLiteral(run);
+    case Rule::kIdentifier: return &Name;
+    case Rule::kAliasedItem: return &AliasedItem;
+    case Rule::kStringLiteral: return &StringLiteral;
     case Rule::kNumber:
     case Rule::kTwoCharOperator:
     case Rule::kBracket:
-    case Rule::kOtherChar: return PlainToken(run);
-    case Rule::kWhitespace: return Whitespace(run);
-    case Rule::kOuterJoinMark: return OuterJoinMark(run);
-    case Rule::kOneCharOperator: return OneCharOperator(run);
-    case Rule::kOpenParen: return Open(run);
-    case Rule::kCloseParen: return Close(run);
-    case Rule::kComma: return Comma(run);
-    case Rule::kSemicolon: return StatementEnd(run);
-    case Rule::kLineBreak: return scan::kContinue;  // never chosen
-    case Rule::kDefaultChar: return Echo(run);
+    case Rule::kOtherChar: return &PlainToken;
+    case Rule::kWhitespace: return &Whitespace;
+    case Rule::kOuterJoinMark: return &OuterJoinMark;
+    case Rule::kOneCharOperator: return &OneCharOperator;
+    case Rule::kOpenParen: return &Open;
+    case Rule::kCloseParen: return &Close;
+    case Rule::kComma: return &Comma;
+    case Rule::kSemicolon: return &StatementEnd;
+    case Rule::kLineBreak: return &Continue;  // never chosen
+    case Rule::kDefaultChar: return &Echo;
 
     // End of input.
     case EndOfInput(INITIAL):
     case EndOfInput(SQL):
-    case EndOfInput(HOST): return kFormatDone;
-    case EndOfInput(DETECT): return ClassificationEnds(run);
-    default: return NoAction(run);
+    case EndOfInput(HOST): return &FormatDone;
+    case EndOfInput(DETECT): return &ClassificationEnds;
+    default: return &NoAction;
   }
+}
+
+// One indirect jump per match: the action of every rule number.
+constexpr auto kActions = [] {
+  std::array<ActionFunction, 256> actions{};
+  for (unsigned r = 0; r < actions.size(); ++r) actions[r] = ActionFor(static_cast<Rule>(r));
+  return actions;
+}();
+
+}  // namespace
+
+int RuleAction(void* context, Rule rule) {
+  return kActions[static_cast<uint8_t>(rule)](*static_cast<FormatRun*>(context));
 }
 
 }  // namespace vorn

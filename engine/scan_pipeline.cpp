@@ -211,16 +211,22 @@ int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joine
   for (;;) {
     Batch* b = pipe->TakeFull();
     char* text = b->text;
-    for (size_t i = 0; i < b->matchCount && result == kContinue; ++i) {
-      const uint32_t match = b->matches[i];
-      const int length = static_cast<int>(match & ((uint32_t{1} << kLengthBits) - 1));
+    // In locals: the actions may write anywhere, so the batch's fields
+    // would be loaded again after every call.
+    const uint32_t* match = b->matches;
+    const uint32_t* const matchEnd = match + b->matchCount;
+    const auto function = action.function;
+    void* const context = action.context;
+    for (; match != matchEnd; ++match) {
+      const int length = static_cast<int>(*match & ((uint32_t{1} << kLengthBits) - 1));
       const char held = text[length];
       text[length] = '\0';
       tokenText = text;
       tokenLength = length;
-      result = action(static_cast<Rule>(match >> kLengthBits));
+      result = function(context, static_cast<Rule>(*match >> kLengthBits));
       text[length] = held;
       text += length;
+      if (result != kContinue) break;
     }
     if (result != kContinue || !b->last) {
       pipe->PutEmpty(b);

@@ -13,6 +13,10 @@
 #include <new>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "engine/engine.h"
 #include "engine/rule_compiler.h"
 #include "engine/rules.h"
@@ -212,10 +216,44 @@ const OneCharTables& OneCharTablesFor(const Automaton& dfa, RuleSet silentRules,
 // string or a comment), those bytes as a table of 256 flags, so that a run
 // of them costs one load and one test a byte. The end mark (byte 0) always
 // leaves the state. Shared by all threads; the automaton never changes.
+// A state left only by a few bytes (inside a comment or a string) is also
+// given those bytes, so that long runs are passed over 16 bytes at a time.
+constexpr int kMaxLeavingBytes = 4;
+
+// Per state that keeps itself: 256 flags, then at kLeavingCount the number
+// of bytes that leave it when they are few (0 when they are many), then
+// those bytes (byte 0 always leaves; unused entries repeat it).
+constexpr unsigned kLeavingCount = 256;
+constexpr unsigned kStayStride = 264;
+
 struct StayTables {
-  std::vector<uint8_t> flags;  // 256 per state that keeps itself
+  std::vector<uint8_t> flags;  // kStayStride per state that keeps itself
   std::vector<int32_t> start;  // per state: its flags in flags, or -1
 };
+
+// Passes over the bytes from p that are none of leaving, while 16 of them
+// can be read before limit.
+inline const unsigned char* SkipStaying(const unsigned char* p, const unsigned char* limit,
+                                        const uint8_t* leaving) {
+#ifdef __SSE2__
+  const __m128i a = _mm_set1_epi8(static_cast<char>(leaving[0]));
+  const __m128i b = _mm_set1_epi8(static_cast<char>(leaving[1]));
+  const __m128i c = _mm_set1_epi8(static_cast<char>(leaving[2]));
+  const __m128i d = _mm_set1_epi8(static_cast<char>(leaving[3]));
+  while (limit - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d)));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#else
+  (void)limit;
+  (void)leaving;
+#endif
+  return p;
+}
 
 const StayTables& StayTablesFor(const Automaton& dfa) {
   static const StayTables tables = [&] {
@@ -227,9 +265,18 @@ const StayTables& StayTablesFor(const Automaton& dfa) {
       for (int c = 1; c < dfa.classCount && !keeps; ++c) keeps = dfa.next[row + c] == row;
       if (!keeps) continue;
       t.start[static_cast<size_t>(state)] = static_cast<int32_t>(t.flags.size());
+      std::array<uint8_t, kStayStride - kLeavingCount - 1> leaving{};
+      unsigned count = 0;
       for (unsigned b = 0; b < 256; ++b) {
-        t.flags.push_back(b != 0 && dfa.next[row + dfa.byteClass[b]] == row);
+        const bool stays = b != 0 && dfa.next[row + dfa.byteClass[b]] == row;
+        t.flags.push_back(stays);
+        if (!stays && count <= kMaxLeavingBytes) {
+          if (count < kMaxLeavingBytes) leaving[count] = static_cast<uint8_t>(b);
+          ++count;
+        }
       }
+      t.flags.push_back(count <= kMaxLeavingBytes ? static_cast<uint8_t>(count) : 0);
+      t.flags.insert(t.flags.end(), leaving.begin(), leaving.end());
     }
     return t;
   }();
@@ -272,6 +319,10 @@ namespace {
 // Take returns kContinue or the run's result; Resume gives where the next
 // match starts.
 struct ToActions {
+  // Runs to the actions include the classification pass, whose comments
+  // and strings are long: their runs are passed over 16 bytes at a time.
+  // The recorder (SQL matching) gains nothing from it and keeps the short loop.
+  static constexpr bool kSkipLongRuns = true;
   const Action& action;
   ScannerState& s;
 
@@ -298,6 +349,7 @@ struct ToActions {
 };
 
 struct ToRecorder {
+  static constexpr bool kSkipLongRuns = false;
   MatchRecorder& r;
 
   int Take(Rule rule, char*, int start, int end) {
@@ -436,7 +488,15 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
         // A state that keeps itself: the bytes that keep it by its table,
         // so that each step need not wait for the load of the step before.
         const uint8_t* const stay = stayFlags + stayStart[to >> rowShift];
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(chars) + pos;
+        const unsigned char* const base = reinterpret_cast<const unsigned char*>(chars);
+        const unsigned char* p = base + pos;
+        if (Delivery::kSkipLongRuns && stay[kLeavingCount] != 0) {
+          // Few bytes leave: past the first 16, 16 at a time up to the end
+          // marks after the held bytes.
+          const unsigned char* const shortEnd = p + 16;
+          while (stay[*p] && p != shortEnd) ++p;
+          if (p == shortEnd) p = SkipStaying(p, base + s.heldCount + 2, stay + kLeavingCount + 1);
+        }
         while (stay[*p]) ++p;
         pos = static_cast<int>(p - reinterpret_cast<const unsigned char*>(chars));
         acceptEnd = accepts ? pos : acceptEnd;

@@ -116,6 +116,32 @@ INSTANTIATE_TEST_SUITE_P(
                                "abcdefgh_ijklmnop_q", "abcdefgh_ijklmnop_q"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every length around the word-at-a-time paths, with each white-space byte
+// (and a high byte, which those paths flag too) at every position.
+TEST(StripBlanksTest, AgreesWithByteByByteAtEveryLengthAndPosition) {
+  const std::string six(" \t\n\r\v\f", 6);
+  for (int c = 0; c < 256; ++c) {
+    const bool expected = six.find(static_cast<char>(c)) != std::string::npos;
+    ASSERT_EQ(IsWhiteSpace(static_cast<char>(c)), expected) << c;
+  }
+  for (int length = 0; length <= 20; ++length) {
+    for (int at = -1; at < length; ++at) {
+      for (char odd : std::string(" \t\n\r\v\f\xE9\x01")) {
+        std::string text;
+        for (int i = 0; i < length; ++i) text += static_cast<char>('a' + i);
+        if (at >= 0) text[static_cast<size_t>(at)] = odd;
+        std::string expected;
+        for (char ch : text)
+          if (six.find(ch) == std::string::npos) expected += ch;
+        std::string work = text;
+        const int n = StripBlanks(work.data(), length);
+        ASSERT_EQ(work.substr(0, static_cast<size_t>(n)), expected)
+            << "length " << length << " at " << at << " byte " << int(odd);
+      }
+    }
+  }
+}
+
 TEST(BoundedStackTest, HoldsExactly1024) {
   BoundedStack<int32_t> stack;
   for (int i = 0; i < 1024; ++i) ASSERT_EQ(stack.Push(i), 0);
