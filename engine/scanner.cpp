@@ -142,8 +142,8 @@ struct OneCharTables {
   std::array<std::array<uint8_t, 256>, kStartConditionCount> firstByte{};
   std::array<std::array<uint8_t, kMaxOneCharClasses * kMaxOneCharClasses>,
              kStartConditionCount> pairs{};
-  std::array<bool, kStartConditionCount> anySkip{};  // any kSkipByte entry
-  std::array<bool, kStartConditionCount> anyPair{};  // any pair entry marked
+  // Any kSkipByte entry in firstByte or any pair entry marked.
+  std::array<bool, kStartConditionCount> anyShortcut{};
 };
 
 // The tables depend only on the automaton, which never changes, and on the
@@ -158,8 +158,7 @@ const OneCharTables& OneCharTablesFor(const Automaton& dfa, RuleSet silentRules,
   tables.silentRules = silentRules;
   tables.joinedRules = joinedRules;
   tables.built = true;
-  tables.anySkip.fill(false);
-  tables.anyPair.fill(false);
+  tables.anyShortcut.fill(false);
   const RuleSet shortRules = silentRules | joinedRules;
   const unsigned classCount = 1u << dfa.rowShift;
   const bool withPairs = shortRules != 0 && classCount <= kMaxOneCharClasses;
@@ -200,13 +199,13 @@ const OneCharTables& OneCharTablesFor(const Automaton& dfa, RuleSet silentRules,
       for (unsigned d = 0; d < classes; ++d) {
         if (x >= firstStopRow || dfa.next[x + d] == jamRow) {
           pairs[c * classCount + d] = mark;
-          tables.anyPair[condition] = true;
+          tables.anyShortcut[condition] = true;
         }
       }
     }
     for (unsigned b = 1; b < 256; ++b) {
       firstByte[b] = byClass[dfa.byteClass[b]];
-      if (firstByte[b] == kSkipByte) tables.anySkip[condition] = true;
+      if (firstByte[b] == kSkipByte) tables.anyShortcut[condition] = true;
     }
   }
   return tables;
@@ -403,7 +402,7 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
   for (;;) {
     const int condition = s.startCondition;
     const unsigned row0 = startRow[condition];
-    if (oneChar.anySkip[condition] | oneChar.anyPair[condition]) {
+    if (oneChar.anyShortcut[condition]) {
       const uint8_t* const skip = oneChar.firstByte[condition].data();
       const uint8_t* const table = oneChar.pairs[condition].data();
       uint8_t mark;
