@@ -397,6 +397,11 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
   auto classAt = [&](int i) -> unsigned {
     return byteClass[static_cast<unsigned char>(chars[i])];
   };
+  // The automaton cannot go on: the delivery hears why, then the run ends.
+  auto internalError = [&](StatusKind why) {
+    delivery.Failed(why);
+    return Fail(s, kScannerInternalError, why);
+  };
   int start = s.scanPos;
   chars[start] = s.heldChar;
   for (;;) {
@@ -455,8 +460,7 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
             // continue the match it is left for the next one.
             to = next[row + nulClass];
           } else if (pos > s.heldCount + 1) {
-            delivery.Failed(StatusKind::kEndOfBufferMissed);
-            return Fail(s, kScannerInternalError, StatusKind::kEndOfBufferMissed);
+            return internalError(StatusKind::kEndOfBufferMissed);
           } else {
             int failure = 0;
             const int before = start;
@@ -510,8 +514,7 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
       continue;
     }
     if (acceptRow == jamRow) [[unlikely]] {
-      delivery.Failed(StatusKind::kNoActionFound);
-      return Fail(s, kScannerInternalError, StatusKind::kNoActionFound);
+      return internalError(StatusKind::kNoActionFound);
     }
 
     // The rule: the lowest of the state that ends the longest accepted
@@ -537,8 +540,7 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
         ++cursor;
         while (cursor >= acceptBegin[state + 1]) {
           if (sp == stack) [[unlikely]] {
-            delivery.Failed(StatusKind::kNoActionFound);
-            return Fail(s, kScannerInternalError, StatusKind::kNoActionFound);
+            return internalError(StatusKind::kNoActionFound);
           }
           --sp;
           --pos;
