@@ -220,10 +220,10 @@ class Runner {
   // Small, and room in memory for its text until its turn: about twice the
   // input (the layout adds blanks and line breaks).
   bool SmallAndRoomToWait() {
-    if (!Small()) return false;
-    if (direct_ || standardInput_ || !budget_) return true;
+    if (standardInput_) return true;
     struct stat st;
-    if (::stat(inputPath_.c_str(), &st) != 0) return true;  // the run reports it
+    if (::stat(inputPath_.c_str(), &st) != 0 || st.st_size > kInMemoryBytes) return false;
+    if (direct_ || !budget_) return true;
     const int64_t bytes = 2 * int64_t(st.st_size);
     if (!budget_->Take(bytes)) return false;
     result_.heldBytes = bytes;
