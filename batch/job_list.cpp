@@ -1,10 +1,12 @@
 #include "batch/job_list.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
+
+#include "fileio/copy_read.h"
+#include "fileio/disk.h"
 
 namespace vorn {
 
@@ -51,18 +53,16 @@ std::vector<std::string> ParseJobList(std::string_view text) {
 bool ReadJobList(const std::string& path, std::vector<std::string>& entries) {
   entries.clear();
   // Not even opened unless it is a file: a pipe would block the reader.
+  fileio::Disk& disk = fileio::CurrentDisk();
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                        &std::fclose);
-  if (!file) return false;
-  if (::fstat(::fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (disk.Stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const int fd = disk.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return false;
   std::string text;
-  char piece[4096];
-  size_t n;
-  while ((n = std::fread(piece, 1, sizeof piece, file.get())) > 0) text.append(piece, n);
   // Half a list would be taken for the whole.
-  if (std::ferror(file.get())) return false;
+  const bool read = disk.FileStat(fd, &st) == 0 && S_ISREG(st.st_mode) && fileio::ReadAll(fd, text);
+  disk.Close(fd);
+  if (!read) return false;
   entries = ParseJobList(text);
   return true;
 }

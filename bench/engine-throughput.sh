@@ -21,14 +21,11 @@ cd "$(dirname "$0")/.."
 out=bench/out
 mkdir -p "$out"
 bash scripts/deps >&2
-if [ -z "${VORN_FORMAT:-}" ]; then
-  cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORN_BUILD_DESKTOP=OFF -DVORN_BUILD_TESTS=OFF >/dev/null
-  cmake --build build-bench -j "$(nproc)" --target vorn-format >/dev/null
-fi
+source bench/release-build.sh
+release_vorn_format
 # The engine benchmarks come from build-bench/ (or VORN_BENCH, another build's).
 bench_exe=${VORN_BENCH:-build-bench/bench/vorn_bench}
 [ -n "${VORN_BENCH:-}" ] || cmake --build build-bench -j "$(nproc)" --target vorn_bench >/dev/null 2>&1 || true
-exe=$(realpath "${VORN_FORMAT:-build-bench/cli/vorn-format}")
 runs=${VORN_RUNS:-7}
 
 src=/usr/share/postgresql/15

@@ -18,11 +18,8 @@ cd "$(dirname "$0")/.."
 out=bench/out
 mkdir -p "$out"
 bash scripts/deps >&2
-if [ -z "${VORN_FORMAT:-}" ]; then
-  cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORN_BUILD_DESKTOP=OFF -DVORN_BUILD_TESTS=OFF >/dev/null
-  cmake --build build-bench -j "$(nproc)" --target vorn-format >/dev/null
-fi
-exe=$(realpath "${VORN_FORMAT:-build-bench/cli/vorn-format}")
+source bench/release-build.sh
+release_vorn_format
 runs=${VORN_RUNS:-3}
 max=${VORN_SCALING_MAX:-4294967296}
 vf="$exe --no-config -q"

@@ -14,12 +14,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=bench/out
-if [ -z "${VORN_FORMAT:-}" ]; then
-  bash scripts/deps >&2
-  cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORN_BUILD_DESKTOP=OFF -DVORN_BUILD_TESTS=OFF >/dev/null
-  cmake --build build-bench -j "$(nproc)" --target vorn-format >/dev/null
-fi
-exe=$(realpath "${VORN_FORMAT:-build-bench/cli/vorn-format}")
+[ -n "${VORN_FORMAT:-}" ] || bash scripts/deps >&2
+source bench/release-build.sh
+release_vorn_format
 before=${VORN_FORMAT_BEFORE:+$(realpath "$VORN_FORMAT_BEFORE")}
 runs=${VORN_RUNS:-7}
 corpus=$out/engine-50mb.sql

@@ -20,25 +20,31 @@ fs::path AbsoluteFile(const std::string& path) {
   return folder / p.filename();
 }
 
-}  // namespace
-
-std::string AbsoluteFileName(const std::string& path) { return AbsoluteFile(path).string(); }
-
-std::string RunBackupName(const std::string& path) {
-  const fs::path file = AbsoluteFile(path);
+// The backup name of file, an absolute name as AbsoluteFile gives it.
+std::string BackupOf(const fs::path& file) {
   fs::path backup = BackupName(file.string());
   if (backup.filename() == "~") backup = file.string() + ".~";
   return backup.string();
 }
 
+}  // namespace
+
+std::string AbsoluteFileName(const std::string& path) { return AbsoluteFile(path).string(); }
+
+std::string RunBackupName(const std::string& path) { return BackupOf(AbsoluteFile(path)); }
+
 std::vector<std::string> SharedBackupProblems(const std::vector<std::string>& paths) {
+  std::vector<fs::path> files;  // the absolute name of each path
   std::map<std::string, size_t> fileOf;  // absolute name to the index of its path
-  for (size_t i = 0; i < paths.size(); ++i) fileOf.emplace(AbsoluteFile(paths[i]).string(), i);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    files.push_back(AbsoluteFile(paths[i]));
+    fileOf.emplace(files.back().string(), i);
+  }
   std::map<std::string, size_t> backupOf;  // backup names taken, by the path that takes it
   std::vector<std::string> problems(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) {
-    const std::string file = AbsoluteFile(paths[i]).string();
-    const std::string backup = RunBackupName(paths[i]);
+    const std::string file = files[i].string();
+    const std::string backup = BackupOf(files[i]);
     if (backup == file) continue;  // named like a backup: refused when it is formatted
     if (auto other = fileOf.find(backup); other != fileOf.end()) {
       problems[i] = "not formatted: its backup name is " + paths[other->second] +

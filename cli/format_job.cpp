@@ -26,19 +26,9 @@ namespace {
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
-// Why FormatFile gave result, in words.
-std::string FailureText(int result, const std::string& input, const std::string& output) {
+// Why a run gave result, in words.
+std::string FailureText(int result) {
   switch (result) {
-    case kInputNotOpened: {
-      int fd = ::open(input.c_str(), O_RDONLY);
-      int error = errno;
-      if (fd >= 0) ::close(fd);
-      return "cannot read the file: " + ErrnoText(fd >= 0 ? EIO : error);
-    }
-    case kOutputNotOpened: {
-      int error = errno;
-      return "cannot write " + output + ": " + ErrnoText(error);
-    }
     case kScannerOverflow:
       return "not formatted: the scanner looks at most 16,383 bytes ahead, and one match here needs "
              "more (an unclosed comment or quote, a very long word, or a long run of blanks after a "
@@ -199,7 +189,7 @@ class Runner {
   std::string Failure(int r, const std::string& output) {
     if (r == kInputNotOpened || r == kScannerReadFailed) return "cannot read the file: " + ErrnoText(ioError_);
     if (r == kOutputWriteFailed && ioError_) return "cannot write " + output + ": " + ErrnoText(ioError_);
-    return FailureText(r, inputPath_, output);
+    return FailureText(r);
   }
 
   // The input as it is (text without SQL comes through unchanged).
@@ -220,10 +210,10 @@ class Runner {
   // Small, and room in memory for its text until its turn: about twice the
   // input (the layout adds blanks and line breaks).
   bool SmallAndRoomToWait() {
-    if (!Small()) return false;
-    if (direct_ || standardInput_ || !budget_) return true;
+    if (standardInput_) return true;
     struct stat st;
-    if (::stat(inputPath_.c_str(), &st) != 0) return true;  // the run reports it
+    if (::stat(inputPath_.c_str(), &st) != 0 || st.st_size > kInMemoryBytes) return false;
+    if (direct_ || !budget_) return true;
     const int64_t bytes = 2 * int64_t(st.st_size);
     if (!budget_->Take(bytes)) return false;
     result_.heldBytes = bytes;
@@ -375,7 +365,7 @@ class Runner {
     if (r == kNoSqlFound) {
       formatted = text;
     } else if (r != kFormatDone) {
-      if (result_.status != kStatusError) Error(FailureText(r, inputPath_, inputPath_));
+      if (result_.status != kStatusError) Error(FailureText(r));
       GiveBackStandardInput();
       return;
     }
@@ -502,7 +492,7 @@ class Runner {
         Error("cannot read the file: " + error + "; the file is unchanged");
         return;
       default:
-        Error(FailureText(r, path, path) + "; the file is unchanged");
+        Error(FailureText(r) + "; the file is unchanged");
     }
   }
 

@@ -6,8 +6,6 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,6 +15,7 @@
 
 #include "batch/job_list.h"
 #include "cli/tree_walk.h"
+#include "fileio/copy_read.h"
 
 namespace vorn::cli {
 
@@ -126,19 +125,10 @@ std::vector<Input> CollectInputs(const CommandLine& line, std::vector<std::strin
   Collector collector(line, errors, skipped);
   for (const std::string& arg : line.inputs) collector.Add(arg);
   for (const std::string& list : line.jobLists) {
-    std::error_code ec;
-    const bool isDirectory = fs::is_directory(list, ec);
-    std::ifstream in;
-    if (!isDirectory) in.open(list, std::ios::binary);
-    if (!in.is_open()) {  // a stream never opened reads as good
-      errors.push_back(list + ": cannot read the job list: " +
-                       (isDirectory ? "Is a directory" : std::strerror(errno)));
-      continue;
-    }
     // The batch dialog's format: white-space separated words, a path with
     // blanks in double quotes. Read whole first, as a pipe gives it only once.
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
+    std::string text;
+    if (!fileio::ReadFile(list, text)) {
       errors.push_back(list + ": cannot read the job list: " + std::strerror(errno));
       continue;
     }

@@ -141,14 +141,6 @@ class FailingFormattingPass final : public ScanInput {
   bool failed_ = false;
 };
 
-struct StringOutput final : FormatOutput {
-  bool Write(const char* data, size_t length) override {
-    text.append(data, length);
-    return true;
-  }
-  std::string text;
-};
-
 TEST(ScanPipelineTest, ReadFailureEndsTheRunAsOnOneThread) {
   const std::string sql = PureSql(400 << 10);
   std::string outputs[2];
@@ -157,10 +149,9 @@ TEST(ScanPipelineTest, ReadFailureEndsTheRunAsOnOneThread) {
     const int64_t saved = scan::pipelineMinBytes;
     scan::pipelineMinBytes = pipelined ? 0 : std::numeric_limits<int64_t>::max();
     FailingFormattingPass input(sql, 300 << 10);
-    StringOutput output;
+    StringOutput output(outputs[pipelined]);
     results[pipelined] = vorn::Format(FormatRequest{}, input, output);
     scan::pipelineMinBytes = saved;
-    outputs[pipelined] = output.text;
   }
   EXPECT_EQ(results[0].code, kScannerReadFailed);
   EXPECT_EQ(results[1].code, results[0].code);
