@@ -142,8 +142,8 @@ struct OneCharTables {
   std::array<std::array<uint8_t, 256>, kStartConditionCount> firstByte{};
   std::array<std::array<uint8_t, kMaxOneCharClasses * kMaxOneCharClasses>,
              kStartConditionCount> pairs{};
-  std::array<bool, kStartConditionCount> anySkip{};  // any kSkipByte entry
-  std::array<bool, kStartConditionCount> anyPair{};  // any pair entry marked
+  // Any kSkipByte entry in firstByte or any pair entry marked.
+  std::array<bool, kStartConditionCount> anyShortcut{};
 };
 
 // The tables depend only on the automaton, which never changes, and on the
@@ -158,8 +158,7 @@ const OneCharTables& OneCharTablesFor(const Automaton& dfa, RuleSet silentRules,
   tables.silentRules = silentRules;
   tables.joinedRules = joinedRules;
   tables.built = true;
-  tables.anySkip.fill(false);
-  tables.anyPair.fill(false);
+  tables.anyShortcut.fill(false);
   const RuleSet shortRules = silentRules | joinedRules;
   const unsigned classCount = 1u << dfa.rowShift;
   const bool withPairs = shortRules != 0 && classCount <= kMaxOneCharClasses;
@@ -200,13 +199,13 @@ const OneCharTables& OneCharTablesFor(const Automaton& dfa, RuleSet silentRules,
       for (unsigned d = 0; d < classes; ++d) {
         if (x >= firstStopRow || dfa.next[x + d] == jamRow) {
           pairs[c * classCount + d] = mark;
-          tables.anyPair[condition] = true;
+          tables.anyShortcut[condition] = true;
         }
       }
     }
     for (unsigned b = 1; b < 256; ++b) {
       firstByte[b] = byClass[dfa.byteClass[b]];
-      if (firstByte[b] == kSkipByte) tables.anySkip[condition] = true;
+      if (firstByte[b] == kSkipByte) tables.anyShortcut[condition] = true;
     }
   }
   return tables;
@@ -398,12 +397,17 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
   auto classAt = [&](int i) -> unsigned {
     return byteClass[static_cast<unsigned char>(chars[i])];
   };
+  // The automaton cannot go on: the delivery hears why, then the run ends.
+  auto internalError = [&](StatusKind why) {
+    delivery.Failed(why);
+    return Fail(s, kScannerInternalError, why);
+  };
   int start = s.scanPos;
   chars[start] = s.heldChar;
   for (;;) {
     const int condition = s.startCondition;
     const unsigned row0 = startRow[condition];
-    if (oneChar.anySkip[condition] | oneChar.anyPair[condition]) {
+    if (oneChar.anyShortcut[condition]) {
       const uint8_t* const skip = oneChar.firstByte[condition].data();
       const uint8_t* const table = oneChar.pairs[condition].data();
       uint8_t mark;
@@ -456,8 +460,7 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
             // continue the match it is left for the next one.
             to = next[row + nulClass];
           } else if (pos > s.heldCount + 1) {
-            delivery.Failed(StatusKind::kEndOfBufferMissed);
-            return Fail(s, kScannerInternalError, StatusKind::kEndOfBufferMissed);
+            return internalError(StatusKind::kEndOfBufferMissed);
           } else {
             int failure = 0;
             const int before = start;
@@ -511,8 +514,7 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
       continue;
     }
     if (acceptRow == jamRow) [[unlikely]] {
-      delivery.Failed(StatusKind::kNoActionFound);
-      return Fail(s, kScannerInternalError, StatusKind::kNoActionFound);
+      return internalError(StatusKind::kNoActionFound);
     }
 
     // The rule: the lowest of the state that ends the longest accepted
@@ -538,8 +540,7 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
         ++cursor;
         while (cursor >= acceptBegin[state + 1]) {
           if (sp == stack) [[unlikely]] {
-            delivery.Failed(StatusKind::kNoActionFound);
-            return Fail(s, kScannerInternalError, StatusKind::kNoActionFound);
+            return internalError(StatusKind::kNoActionFound);
           }
           --sp;
           --pos;
