@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/rule_compiler.h"
+#include "engine/rule_actions.h"
 #include "engine/rules.h"
 #include "engine/scanner.h"
 #include "tests/engine/test_inputs.h"
@@ -83,3 +84,54 @@ void BM_CompileRules(benchmark::State& state) {
 BENCHMARK(BM_CompileRules)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The two passes of a pure-SQL run apart: the classification pass (silent
+// rules passed over, as in a run) and the SQL matching that the formatting
+// pass's matching thread does, both over the corpus file.
+template <typename Pass>
+void ScanCorpusFile(benchmark::State& state, Pass pass) {
+  const char* corpus = std::getenv("VORN_BENCH_CORPUS");
+  if (!corpus || !std::filesystem::exists(corpus)) {
+    state.SkipWithError("set VORN_BENCH_CORPUS to a corpus file (bench/make-corpus.sh)");
+    return;
+  }
+  const auto bytes = std::filesystem::file_size(corpus);
+  for (auto _ : state) {
+    FILE* file = std::fopen(corpus, "rb");
+    vorn::FileInput input(file);
+    vorn::scan::RestartScanner(&input);
+    const int result = pass();
+    std::fclose(file);
+    if (result != 0) state.SkipWithError("the pass failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+void BM_ClassifyCorpus(benchmark::State& state) {
+  ScanCorpusFile(state, [] {
+    auto onMatch = [](vorn::Rule rule) {
+      return vorn::IsEndOfInput(rule) ? 0 : vorn::scan::kContinue;
+    };
+    vorn::scan::SetStartCondition(vorn::DETECT);
+    return vorn::scan::RunScanner(vorn::scan::ActionOf(onMatch), vorn::kSilentRules,
+                                  vorn::kJoinedRules);
+  });
+}
+BENCHMARK(BM_ClassifyCorpus)->Unit(benchmark::kMillisecond);
+
+void BM_RecordCorpus(benchmark::State& state) {
+  ScanCorpusFile(state, [] {
+    static uint32_t matches[1 << 14];
+    vorn::scan::MatchRecorder recorder;
+    recorder.next = matches;
+    recorder.end = matches + (1 << 14);
+    recorder.flush = [](vorn::scan::MatchRecorder& r) {
+      r.next = matches;
+      r.covered = 0;
+      return vorn::scan::kContinue;
+    };
+    vorn::scan::SetStartCondition(vorn::SQL);
+    return vorn::scan::RecordMatches(recorder, vorn::kSilentRules, vorn::kJoinedRules);
+  });
+}
+BENCHMARK(BM_RecordCorpus)->Unit(benchmark::kMillisecond);
