@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #ifdef __SSE2__
@@ -135,6 +136,42 @@ constexpr uint8_t kSilentMark = 0x80;
 constexpr uint8_t kSkipByte = 0xFF;
 constexpr unsigned kMaxOneCharClasses = 64;
 
+// Where the tables pass over nearly every byte (the classification pass),
+// a filter tests 16 positions at once: it flags every position that the
+// tables do not pass over, and some more. A position is flagged when its
+// byte is one of always, when the byte after it is NUL (an end mark or a
+// NUL of the input), with lowPairs when both bytes are blanks or control
+// characters (at most kLowByte; a run of blanks), or when its byte and the
+// next, each with bit 5 set (which folds the case of letters), are one of
+// the pairs. The filter is derived from the tables and checked against them
+// over every byte pair.
+constexpr unsigned kMaxAlwaysBytes = 4;
+constexpr unsigned kMaxFilterPairs = 8;
+// A byte that stops the tables before more than this many (folded) next
+// bytes is flagged whatever follows it.
+constexpr unsigned kMaxPairsPerByte = 2;
+constexpr uint8_t kFoldBit = 0x20;
+constexpr uint8_t kLowByte = 0x20;
+
+// A byte in each of 16 lanes, for the filter to compare with.
+struct alignas(16) Lanes {
+  std::array<uint8_t, 16> bytes{};
+  Lanes& operator=(uint8_t byte) {
+    bytes.fill(byte);
+    return *this;
+  }
+  uint8_t byte() const { return bytes[0]; }
+};
+
+struct BlockFilter {
+  bool enabled = false;
+  bool lowPairs = false;
+  // Unused entries repeat the first, so that every entry can be tested.
+  std::array<Lanes, kMaxAlwaysBytes> always{};
+  std::array<Lanes, kMaxFilterPairs> pairFirst{};
+  std::array<Lanes, kMaxFilterPairs> pairSecond{};
+};
+
 struct OneCharTables {
   RuleSet silentRules = 0;
   RuleSet joinedRules = 0;
@@ -144,7 +181,143 @@ struct OneCharTables {
              kStartConditionCount> pairs{};
   // Any kSkipByte entry in firstByte or any pair entry marked.
   std::array<bool, kStartConditionCount> anyShortcut{};
+  std::array<BlockFilter, kStartConditionCount> block{};
 };
+
+// Whether the tables pass over the byte b followed by c without the
+// automaton: a byte of a silent run, or a silent match of b alone.
+bool PassesOver(const OneCharTables& tables, const Automaton& dfa, int condition,
+                unsigned char b, unsigned char c) {
+  if (tables.firstByte[condition][b] == kSkipByte) return true;
+  const unsigned classCount = 1u << dfa.rowShift;
+  return (tables.pairs[condition][dfa.byteClass[b] * classCount + dfa.byteClass[c]] &
+          kSilentMark) != 0;
+}
+
+// The filter's flag for the byte b followed by c, one position at a time.
+bool FlagsPair(const BlockFilter& filter, unsigned char b, unsigned char c) {
+  if (c == 0 || (filter.lowPairs && b <= kLowByte && c <= kLowByte)) return true;
+  for (const Lanes& a : filter.always) {
+    if (b == a.byte()) return true;
+  }
+  const uint8_t fb = b | kFoldBit;
+  const uint8_t fc = c | kFoldBit;
+  for (unsigned i = 0; i < kMaxFilterPairs; ++i) {
+    if (fb == filter.pairFirst[i].byte() && fc == filter.pairSecond[i].byte()) return true;
+  }
+  return false;
+}
+
+// The filter for one condition, or none (enabled false) when the bytes that
+// stop the tables are too many for it or it would miss one of them.
+BlockFilter DeriveBlockFilter(const OneCharTables& tables, const Automaton& dfa, int condition) {
+  BlockFilter filter;
+  if (!tables.anyShortcut[condition]) return filter;
+  std::vector<uint8_t> always{0};  // byte 0 never passes
+  std::vector<std::pair<uint8_t, uint8_t>> pairs;
+  for (unsigned b = 1; b < 256; ++b) {
+    std::array<bool, 256> stopsBefore{};  // folded
+    unsigned count = 0;
+    bool onlyBeforeLow = true;
+    for (unsigned c = 1; c < 256; ++c) {
+      if (PassesOver(tables, dfa, condition, static_cast<unsigned char>(b),
+                     static_cast<unsigned char>(c))) {
+        continue;
+      }
+      onlyBeforeLow = onlyBeforeLow && c <= kLowByte;
+      const uint8_t folded = static_cast<uint8_t>(c | kFoldBit);
+      if (!stopsBefore[folded]) ++count;
+      stopsBefore[folded] = true;
+    }
+    if (count == 0) continue;
+    if (b <= kLowByte && onlyBeforeLow) {
+      filter.lowPairs = true;
+      continue;
+    }
+    if (count > kMaxPairsPerByte) {
+      always.push_back(static_cast<uint8_t>(b));
+      continue;
+    }
+    const uint8_t first = static_cast<uint8_t>(b | kFoldBit);
+    for (unsigned c = 0; c < 256; ++c) {
+      const std::pair<uint8_t, uint8_t> pair{first, static_cast<uint8_t>(c)};
+      if (stopsBefore[c] && std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) {
+        pairs.push_back(pair);
+      }
+    }
+  }
+  if (always.size() > kMaxAlwaysBytes || pairs.size() > kMaxFilterPairs) return filter;
+  for (unsigned i = 0; i < kMaxAlwaysBytes; ++i) filter.always[i] = always[i < always.size() ? i : 0];
+  // An unused pair never matches: a folded byte is never NUL.
+  for (Lanes& first : filter.pairFirst) first = kFoldBit;
+  for (Lanes& second : filter.pairSecond) second = 0;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    filter.pairFirst[i] = pairs[i].first;
+    filter.pairSecond[i] = pairs[i].second;
+  }
+  for (unsigned b = 0; b < 256; ++b) {
+    for (unsigned c = 0; c < 256; ++c) {
+      const auto bb = static_cast<unsigned char>(b);
+      const auto cc = static_cast<unsigned char>(c);
+      if (!PassesOver(tables, dfa, condition, bb, cc) && !FlagsPair(filter, bb, cc)) {
+        return BlockFilter{};
+      }
+    }
+  }
+  filter.enabled = true;
+  return filter;
+}
+
+// The filter's flags for the 16 positions from p, bit i for p[i] followed
+// by p[i + 1]: 17 bytes are read.
+inline unsigned FlagBlock(const BlockFilter& filter, const unsigned char* p) {
+#ifdef __SSE2__
+  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+  const __m128i fold = _mm_set1_epi8(static_cast<char>(kFoldBit));
+  const __m128i foldedHere = _mm_or_si128(here, fold);
+  const __m128i foldedAfter = _mm_or_si128(after, fold);
+  auto equal = [](__m128i v, const Lanes& lanes) {
+    return _mm_cmpeq_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.bytes.data())));
+  };
+  __m128i hit = _mm_cmpeq_epi8(after, _mm_setzero_si128());
+  if (filter.lowPairs) {
+    const __m128i low = _mm_set1_epi8(static_cast<char>(kLowByte));
+    hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(here, low), here),
+                                          _mm_cmpeq_epi8(_mm_min_epu8(after, low), after)));
+  }
+  for (unsigned i = 0; i < kMaxAlwaysBytes; ++i) {
+    hit = _mm_or_si128(hit, equal(here, filter.always[i]));
+  }
+  for (unsigned i = 0; i < kMaxFilterPairs; ++i) {
+    hit = _mm_or_si128(hit, _mm_and_si128(equal(foldedHere, filter.pairFirst[i]),
+                                          equal(foldedAfter, filter.pairSecond[i])));
+  }
+  return static_cast<unsigned>(_mm_movemask_epi8(hit));
+#else
+  unsigned flags = 0;
+  for (unsigned i = 0; i < 16; ++i) flags |= unsigned{FlagsPair(filter, p[i], p[i + 1])} << i;
+  return flags;
+#endif
+}
+
+#ifdef __SSE2__
+constexpr bool kBlockSkip = true;
+#else
+constexpr bool kBlockSkip = false;  // one position at a time is no faster than the tables
+#endif
+
+// Passes over the positions from p that the filter does not flag, while 17
+// bytes can be read before limit.
+inline const unsigned char* SkipUnflagged(const BlockFilter& filter, const unsigned char* p,
+                                          const unsigned char* limit) {
+  while (limit - p >= 17) {
+    const unsigned flags = FlagBlock(filter, p);
+    if (flags != 0) return p + __builtin_ctz(flags);
+    p += 16;
+  }
+  return p;
+}
 
 // The tables depend only on the automaton, which never changes, and on the
 // two rule sets: they are built at the first run with those sets and kept,
@@ -207,6 +380,7 @@ const OneCharTables& OneCharTablesFor(const Automaton& dfa, RuleSet silentRules,
       firstByte[b] = byClass[dfa.byteClass[b]];
       if (firstByte[b] == kSkipByte) tables.anyShortcut[condition] = true;
     }
+    tables.block[condition] = DeriveBlockFilter(tables, dfa, condition);
   }
   return tables;
 }
@@ -410,12 +584,28 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
     if (oneChar.anyShortcut[condition]) {
       const uint8_t* const skip = oneChar.firstByte[condition].data();
       const uint8_t* const table = oneChar.pairs[condition].data();
+      const BlockFilter& filter = oneChar.block[condition];
       uint8_t mark;
-      for (;;) {
-        while (skip[static_cast<unsigned char>(chars[start])] == kSkipByte) ++start;
-        mark = table[classAt(start) * classCount + classAt(start + 1)];
-        if (!(mark & kSilentMark)) break;
-        ++start;
+      if (kBlockSkip && filter.enabled) {
+        // 16 positions at a time up to one the filter flags, which the
+        // tables then decide; the 17 bytes read stop at the end marks.
+        const unsigned char* const base = reinterpret_cast<const unsigned char*>(chars);
+        for (;;) {
+          start = static_cast<int>(
+              SkipUnflagged(filter, base + start, base + s.heldCount + 2) - base);
+          if (skip[base[start]] != kSkipByte) {
+            mark = table[classAt(start) * classCount + classAt(start + 1)];
+            if (!(mark & kSilentMark)) break;
+          }
+          ++start;
+        }
+      } else {
+        for (;;) {
+          while (skip[static_cast<unsigned char>(chars[start])] == kSkipByte) ++start;
+          mark = table[classAt(start) * classCount + classAt(start + 1)];
+          if (!(mark & kSilentMark)) break;
+          ++start;
+        }
       }
       if (mark != 0) {
         // A run of one-character matches of one joined rule, as one match.
@@ -575,6 +765,28 @@ int RecordMatches(MatchRecorder& recorder, RuleSet silentRules, RuleSet joinedRu
 }
 
 int RunScanner(const Action& action) { return RunScanner(action, 0, 0); }
+
+SkipMaps SkipMapsFor(int condition, RuleSet silentRules, RuleSet joinedRules) {
+  const Automaton& dfa = ScannerAutomaton();
+  const OneCharTables& tables = OneCharTablesFor(dfa, silentRules, joinedRules);
+  const BlockFilter& filter = tables.block[condition];
+  SkipMaps maps;
+  maps.filter = filter.enabled;
+  maps.passedOver.resize(65536);
+  maps.flagged.resize(65536);
+  for (unsigned pair = 0; pair < 65536; ++pair) {
+    const auto b = static_cast<unsigned char>(pair >> 8);
+    const auto c = static_cast<unsigned char>(pair & 0xFF);
+    maps.passedOver[pair] = PassesOver(tables, dfa, condition, b, c);
+    // Each pair at a lane of its own, among bytes that do not matter.
+    std::array<unsigned char, 17> bytes{};
+    const unsigned lane = (pair ^ (pair >> 4)) % 16;
+    bytes[lane] = b;
+    bytes[lane + 1] = c;
+    maps.flagged[pair] = (FlagBlock(filter, bytes.data()) >> lane) & 1;
+  }
+  return maps;
+}
 
 }  // namespace scan
 

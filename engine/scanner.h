@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/rules.h"
@@ -144,6 +145,17 @@ int RecordMatches(MatchRecorder& recorder, RuleSet silentRules, RuleSet joinedRu
 // Smaller inputs, or no thread to be had, run as RunScanner does.
 int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joinedRules);
 extern constinit thread_local int64_t pipelineMinBytes;
+
+// For tests: per byte pair b * 256 + c, whether a run in condition with these
+// rule sets passes over b followed by c by its one-character tables
+// (passedOver), and whether its filter of 16 positions at a time, when the
+// condition has one (filter), stops there (flagged).
+struct SkipMaps {
+  bool filter = false;
+  std::vector<bool> passedOver;
+  std::vector<bool> flagged;
+};
+SkipMaps SkipMapsFor(int condition, RuleSet silentRules, RuleSet joinedRules);
 
 }  // namespace scan
 

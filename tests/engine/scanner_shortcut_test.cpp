@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -127,6 +128,63 @@ TEST_F(ScannerShortcutTest, RandomTexts) {
       ExpectSameAsPlainLoop(text, condition, SIZE_MAX);
     }
   }
+}
+
+// Every word at every place of a 16-byte block, up to the end of the input
+// and across the first refill, after and before text that is passed over.
+TEST_F(ScannerShortcutTest, WordsAtEveryPlaceOfABlock) {
+  const std::vector<std::string> words = {
+      "SELECT x",       "sElEcT(",   "exec sql",     "ExEc\t\nSqL", "Insert  Into",
+      "CREATE\n",       "wHERE (",   "from  (",      "update",       "/* c */",
+      "/*/",            "'s'",       "\"d\\\"\"",    "'open",        std::string("\0", 1),
+      std::string("S\0E", 3)};
+  std::string filler;
+  while (filler.size() < 8300) filler += "tab_le, a.b = c + 1 ";
+  std::vector<size_t> before;
+  for (size_t n = 0; n <= 40; ++n) before.push_back(n);
+  for (size_t n = 8192 - 24; n <= 8192 + 4; ++n) before.push_back(n);
+  for (const std::string& word : words) {
+    for (size_t n : before) {
+      for (size_t after : {size_t{0}, size_t{1}, size_t{19}}) {
+        const std::string text = filler.substr(0, n) + word + filler.substr(3, after);
+        ExpectSameAsPlainLoop(text, DETECT, SIZE_MAX);
+      }
+    }
+  }
+  ExpectSameAsPlainLoop(filler + "EXEC SQL" + filler, DETECT, 7);
+}
+
+// The filter of 16 positions at a time may stop at bytes the one-character
+// tables pass over, never pass over one they stop at.
+TEST_F(ScannerShortcutTest, BlockFilterStopsWhereverTheTablesDo) {
+  const std::vector<std::pair<RuleSet, RuleSet>> ruleSets = {
+      {kSilentRules, kJoinedRules}, {kSilentRules, 0}, {0, kJoinedRules}};
+  for (const auto& [silent, joined] : ruleSets) {
+    for (int condition = 0; condition < kStartConditionCount; ++condition) {
+      const scan::SkipMaps maps = scan::SkipMapsFor(condition, silent, joined);
+      if (!maps.filter) continue;
+      int missed = 0;
+      for (unsigned pair = 0; pair < 65536; ++pair) {
+        if (maps.passedOver[pair] || maps.flagged[pair]) continue;
+        if (++missed <= 5) {
+          ADD_FAILURE() << "condition " << condition << ": bytes " << (pair >> 8) << ", "
+                        << (pair & 0xFF) << " passed over";
+        }
+      }
+      EXPECT_EQ(missed, 0) << "condition " << condition;
+    }
+  }
+  // The classification pass has a filter, and it passes over common text.
+  const scan::SkipMaps detect = scan::SkipMapsFor(DETECT, kSilentRules, kJoinedRules);
+  ASSERT_TRUE(detect.filter);
+  auto flagged = [&](const char* pair) {
+    return detect.flagged[static_cast<unsigned char>(pair[0]) * 256 +
+                          static_cast<unsigned char>(pair[1])];
+  };
+  for (const char* pair : {"SE", "sE", "ex", "In", "/*", "'x", "\"x", "uP", "wh", "Fr", "cR", "  ", "\n\t"})
+    EXPECT_TRUE(flagged(pair)) << pair;
+  for (const char* pair : {"ab", " x", "s ", "e(", "/ ", "*/", "x,", "9.", "\xC3\xA9"})
+    EXPECT_FALSE(flagged(pair)) << pair;
 }
 
 }  // namespace
