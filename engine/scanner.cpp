@@ -137,19 +137,19 @@ constexpr uint8_t kSkipByte = 0xFF;
 constexpr unsigned kMaxOneCharClasses = 64;
 
 // Where the tables pass over nearly every byte (the classification pass),
-// a filter tests 16 positions at once: it flags every position that the
-// tables do not pass over, and some more. A position is flagged when its
-// byte is one of always, when the byte after it is NUL (an end mark or a
-// NUL of the input), with lowPairs when both bytes are blanks or control
-// characters (at most kLowByte; a run of blanks), or when its byte and the
-// next, each with bit 5 set (which folds the case of letters), are one of
-// the pairs. The filter is derived from the tables and checked against them
-// over every byte pair.
+// a filter tests 16 positions at once, each by its byte and the two after
+// it: it flags every position that the automaton does not pass over, and
+// some more. A position is flagged when one of its three bytes is NUL (an
+// end mark or a NUL of the input), when its byte is one of always, with
+// lowPairs when it and the next byte are both blanks or control characters
+// (at most kLowByte: a run of blanks), or when its three bytes, each with
+// bit 5 set (which folds the case of letters), are one of the triples. A
+// position that the tables do not pass over and whose first two bytes lead
+// the automaton to a state that accepts nothing and goes on with only one
+// (folded) byte is a triple; any other is flagged by its byte alone. The
+// filter is built only where a check over every byte pair finds it sound.
 constexpr unsigned kMaxAlwaysBytes = 4;
-constexpr unsigned kMaxFilterPairs = 8;
-// A byte that stops the tables before more than this many (folded) next
-// bytes is flagged whatever follows it.
-constexpr unsigned kMaxPairsPerByte = 2;
+constexpr unsigned kMaxTriples = 8;
 constexpr uint8_t kFoldBit = 0x20;
 constexpr uint8_t kLowByte = 0x20;
 
@@ -168,8 +168,11 @@ struct BlockFilter {
   bool lowPairs = false;
   // Unused entries repeat the first, so that every entry can be tested.
   std::array<Lanes, kMaxAlwaysBytes> always{};
-  std::array<Lanes, kMaxFilterPairs> pairFirst{};
-  std::array<Lanes, kMaxFilterPairs> pairSecond{};
+  // Folded, the first bytes all different; an unused first is NUL, which
+  // no folded byte is.
+  std::array<Lanes, kMaxTriples> first{};
+  std::array<Lanes, kMaxTriples> second{};
+  std::array<Lanes, kMaxTriples> third{};
 };
 
 struct OneCharTables {
@@ -194,109 +197,136 @@ bool PassesOver(const OneCharTables& tables, const Automaton& dfa, int condition
           kSilentMark) != 0;
 }
 
-// The filter's flag for the byte b followed by c, one position at a time.
-bool FlagsPair(const BlockFilter& filter, unsigned char b, unsigned char c) {
-  if (c == 0 || (filter.lowPairs && b <= kLowByte && c <= kLowByte)) return true;
+// The filter's flag for the position of b followed by c and d.
+bool FlagsTriple(const BlockFilter& filter, unsigned char b, unsigned char c, unsigned char d) {
+  if (b == 0 || c == 0 || d == 0) return true;
+  if (filter.lowPairs && b <= kLowByte && c <= kLowByte) return true;
   for (const Lanes& a : filter.always) {
     if (b == a.byte()) return true;
   }
-  const uint8_t fb = b | kFoldBit;
-  const uint8_t fc = c | kFoldBit;
-  for (unsigned i = 0; i < kMaxFilterPairs; ++i) {
-    if (fb == filter.pairFirst[i].byte() && fc == filter.pairSecond[i].byte()) return true;
+  for (unsigned i = 0; i < kMaxTriples; ++i) {
+    if ((b | kFoldBit) == filter.first[i].byte() && (c | kFoldBit) == filter.second[i].byte() &&
+        (d | kFoldBit) == filter.third[i].byte()) {
+      return true;
+    }
   }
   return false;
 }
 
-// The filter for one condition, or none (enabled false) when the bytes that
-// stop the tables are too many for it or it would miss one of them.
-BlockFilter DeriveBlockFilter(const OneCharTables& tables, const Automaton& dfa, int condition) {
+// The filter for one condition, or none (enabled false) when the positions
+// that the tables do not pass over are too many kinds for it.
+BlockFilter DeriveBlockFilter(const OneCharTables& tables, const Automaton& dfa, int condition,
+                              RuleSet silentRules) {
   BlockFilter filter;
   if (!tables.anyShortcut[condition]) return filter;
-  std::vector<uint8_t> always{0};  // byte 0 never passes
-  std::vector<std::pair<uint8_t, uint8_t>> pairs;
+  const unsigned startRow = dfa.Row(dfa.startState[condition]);
+  const unsigned jamRow = dfa.Row(dfa.jamState);
+  const unsigned firstAcceptRow = dfa.Row(dfa.firstAcceptState);
+  const unsigned firstStopRow = dfa.Row(dfa.firstStopState);
+  auto silentAccept = [&](unsigned row) {
+    const int state = static_cast<int>(row >> dfa.rowShift);
+    return row >= firstAcceptRow && row != jamRow && row != kEndOfBufferTarget &&
+           ((silentRules >> dfa.acceptList[dfa.acceptBegin[state]]) & 1) != 0;
+  };
+  std::vector<uint8_t> always;
+  struct Triple {
+    uint8_t first, second, third;
+  };
+  std::vector<Triple> triples;
   for (unsigned b = 1; b < 256; ++b) {
-    std::array<bool, 256> stopsBefore{};  // folded
-    unsigned count = 0;
-    bool onlyBeforeLow = true;
-    for (unsigned c = 1; c < 256; ++c) {
+    const unsigned x = dfa.next[startRow + dfa.byteClass[b]];
+    std::vector<Triple> mine;
+    bool byItself = false;  // flagged whatever follows
+    for (unsigned c = 1; c < 256 && !byItself; ++c) {
       if (PassesOver(tables, dfa, condition, static_cast<unsigned char>(b),
                      static_cast<unsigned char>(c))) {
         continue;
       }
-      onlyBeforeLow = onlyBeforeLow && c <= kLowByte;
-      const uint8_t folded = static_cast<uint8_t>(c | kFoldBit);
-      if (!stopsBefore[folded]) ++count;
-      stopsBefore[folded] = true;
+      if (b <= kLowByte && c <= kLowByte) {
+        filter.lowPairs = true;
+        continue;
+      }
+      // b alone is a silent match unless the automaton goes on past c.
+      if (!silentAccept(x) || x >= firstStopRow) {
+        byItself = true;
+        break;
+      }
+      const unsigned y = dfa.next[x + dfa.byteClass[c]];
+      if (y == jamRow) continue;
+      int third = -1;
+      if (y == kEndOfBufferTarget || y >= firstAcceptRow) byItself = true;
+      for (unsigned d = 1; d < 256 && !byItself; ++d) {
+        if (y >= firstStopRow || dfa.next[y + dfa.byteClass[d]] == jamRow) continue;
+        const int folded = static_cast<int>(d | kFoldBit);
+        byItself = third >= 0 && third != folded;
+        third = folded;
+      }
+      if (byItself || third < 0) continue;
+      const Triple t{static_cast<uint8_t>(b | kFoldBit), static_cast<uint8_t>(c | kFoldBit),
+                     static_cast<uint8_t>(third)};
+      byItself = !mine.empty() && (mine[0].second != t.second || mine[0].third != t.third);
+      if (mine.empty()) mine.push_back(t);
     }
-    if (count == 0) continue;
-    if (b <= kLowByte && onlyBeforeLow) {
-      filter.lowPairs = true;
-      continue;
-    }
-    if (count > kMaxPairsPerByte) {
+    if (byItself) {
       always.push_back(static_cast<uint8_t>(b));
       continue;
     }
-    const uint8_t first = static_cast<uint8_t>(b | kFoldBit);
-    for (unsigned c = 0; c < 256; ++c) {
-      const std::pair<uint8_t, uint8_t> pair{first, static_cast<uint8_t>(c)};
-      if (stopsBefore[c] && std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) {
-        pairs.push_back(pair);
-      }
+    if (mine.empty()) continue;
+    // One triple per folded first byte: the other case of b gives the same.
+    const auto same = std::find_if(triples.begin(), triples.end(),
+                                   [&](const Triple& t) { return t.first == mine[0].first; });
+    if (same == triples.end()) {
+      triples.push_back(mine[0]);
+    } else if (same->second != mine[0].second || same->third != mine[0].third) {
+      return BlockFilter{};
     }
   }
-  if (always.size() > kMaxAlwaysBytes || pairs.size() > kMaxFilterPairs) return filter;
+  if (always.empty()) always.push_back(0);
+  if (always.size() > kMaxAlwaysBytes || triples.size() > kMaxTriples) return BlockFilter{};
   for (unsigned i = 0; i < kMaxAlwaysBytes; ++i) filter.always[i] = always[i < always.size() ? i : 0];
-  // An unused pair never matches: a folded byte is never NUL.
-  for (Lanes& first : filter.pairFirst) first = kFoldBit;
-  for (Lanes& second : filter.pairSecond) second = 0;
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    filter.pairFirst[i] = pairs[i].first;
-    filter.pairSecond[i] = pairs[i].second;
-  }
-  for (unsigned b = 0; b < 256; ++b) {
-    for (unsigned c = 0; c < 256; ++c) {
-      const auto bb = static_cast<unsigned char>(b);
-      const auto cc = static_cast<unsigned char>(c);
-      if (!PassesOver(tables, dfa, condition, bb, cc) && !FlagsPair(filter, bb, cc)) {
-        return BlockFilter{};
-      }
-    }
+  for (size_t i = 0; i < triples.size(); ++i) {
+    filter.first[i] = triples[i].first;
+    filter.second[i] = triples[i].second;
+    filter.third[i] = triples[i].third;
   }
   filter.enabled = true;
   return filter;
 }
 
 // The filter's flags for the 16 positions from p, bit i for p[i] followed
-// by p[i + 1]: 17 bytes are read.
+// by p[i + 1] and p[i + 2]: 18 bytes are read.
 inline unsigned FlagBlock(const BlockFilter& filter, const unsigned char* p) {
 #ifdef __SSE2__
-  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+  auto load = [](const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); };
+  auto lanes = [](const Lanes& l) { return _mm_load_si128(reinterpret_cast<const __m128i*>(l.bytes.data())); };
+  const __m128i here = load(p);
+  const __m128i after = load(p + 1);
+  const __m128i third = load(p + 2);
   const __m128i fold = _mm_set1_epi8(static_cast<char>(kFoldBit));
-  const __m128i foldedHere = _mm_or_si128(here, fold);
-  const __m128i foldedAfter = _mm_or_si128(after, fold);
-  auto equal = [](__m128i v, const Lanes& lanes) {
-    return _mm_cmpeq_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.bytes.data())));
-  };
-  __m128i hit = _mm_cmpeq_epi8(after, _mm_setzero_si128());
+  const __m128i zero = _mm_setzero_si128();
+  __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(_mm_min_epu8(here, after), third), zero);
   if (filter.lowPairs) {
-    const __m128i low = _mm_set1_epi8(static_cast<char>(kLowByte));
-    hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(here, low), here),
-                                          _mm_cmpeq_epi8(_mm_min_epu8(after, low), after)));
+    const __m128i high = _mm_max_epu8(here, after);
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_min_epu8(high, _mm_set1_epi8(kLowByte)), high));
   }
-  for (unsigned i = 0; i < kMaxAlwaysBytes; ++i) {
-    hit = _mm_or_si128(hit, equal(here, filter.always[i]));
+  for (const Lanes& a : filter.always) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(here, lanes(a)));
+  // Per position the second and third bytes its first byte asks for, or NUL.
+  const __m128i foldedHere = _mm_or_si128(here, fold);
+  __m128i second = zero;
+  __m128i last = zero;
+  for (unsigned i = 0; i < kMaxTriples; ++i) {
+    const __m128i is = _mm_cmpeq_epi8(foldedHere, lanes(filter.first[i]));
+    second = _mm_or_si128(second, _mm_and_si128(is, lanes(filter.second[i])));
+    last = _mm_or_si128(last, _mm_and_si128(is, lanes(filter.third[i])));
   }
-  for (unsigned i = 0; i < kMaxFilterPairs; ++i) {
-    hit = _mm_or_si128(hit, _mm_and_si128(equal(foldedHere, filter.pairFirst[i]),
-                                          equal(foldedAfter, filter.pairSecond[i])));
-  }
+  hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(after, fold), second),
+                                        _mm_cmpeq_epi8(_mm_or_si128(third, fold), last)));
   return static_cast<unsigned>(_mm_movemask_epi8(hit));
 #else
   unsigned flags = 0;
-  for (unsigned i = 0; i < 16; ++i) flags |= unsigned{FlagsPair(filter, p[i], p[i + 1])} << i;
+  for (unsigned i = 0; i < 16; ++i) {
+    flags |= unsigned{FlagsTriple(filter, p[i], p[i + 1], p[i + 2])} << i;
+  }
   return flags;
 #endif
 }
@@ -307,11 +337,11 @@ constexpr bool kBlockSkip = true;
 constexpr bool kBlockSkip = false;  // one position at a time is no faster than the tables
 #endif
 
-// Passes over the positions from p that the filter does not flag, while 17
+// Passes over the positions from p that the filter does not flag, while 18
 // bytes can be read before limit.
 inline const unsigned char* SkipUnflagged(const BlockFilter& filter, const unsigned char* p,
                                           const unsigned char* limit) {
-  while (limit - p >= 17) {
+  while (limit - p >= 18) {
     const unsigned flags = FlagBlock(filter, p);
     if (flags != 0) return p + __builtin_ctz(flags);
     p += 16;
@@ -380,7 +410,7 @@ const OneCharTables& OneCharTablesFor(const Automaton& dfa, RuleSet silentRules,
       firstByte[b] = byClass[dfa.byteClass[b]];
       if (firstByte[b] == kSkipByte) tables.anyShortcut[condition] = true;
     }
-    tables.block[condition] = DeriveBlockFilter(tables, dfa, condition);
+    tables.block[condition] = DeriveBlockFilter(tables, dfa, condition, silentRules);
   }
   return tables;
 }
@@ -766,26 +796,25 @@ int RecordMatches(MatchRecorder& recorder, RuleSet silentRules, RuleSet joinedRu
 
 int RunScanner(const Action& action) { return RunScanner(action, 0, 0); }
 
-SkipMaps SkipMapsFor(int condition, RuleSet silentRules, RuleSet joinedRules) {
+SkipProbe ProbeSkip(int condition, RuleSet silentRules, RuleSet joinedRules, unsigned char b,
+                    unsigned char c, unsigned char d) {
   const Automaton& dfa = ScannerAutomaton();
   const OneCharTables& tables = OneCharTablesFor(dfa, silentRules, joinedRules);
   const BlockFilter& filter = tables.block[condition];
-  SkipMaps maps;
-  maps.filter = filter.enabled;
-  maps.passedOver.resize(65536);
-  maps.flagged.resize(65536);
-  for (unsigned pair = 0; pair < 65536; ++pair) {
-    const auto b = static_cast<unsigned char>(pair >> 8);
-    const auto c = static_cast<unsigned char>(pair & 0xFF);
-    maps.passedOver[pair] = PassesOver(tables, dfa, condition, b, c);
-    // Each pair at a lane of its own, among bytes that do not matter.
-    std::array<unsigned char, 17> bytes{};
-    const unsigned lane = (pair ^ (pair >> 4)) % 16;
+  SkipProbe probe;
+  probe.tablesPassOver = PassesOver(tables, dfa, condition, b, c);
+  probe.filter = filter.enabled;
+  if (filter.enabled) {
+    // At a lane that depends on the bytes, among bytes that do not matter.
+    std::array<unsigned char, 18> bytes;
+    bytes.fill('x');
+    const unsigned lane = (b ^ c ^ d) % 16;
     bytes[lane] = b;
     bytes[lane + 1] = c;
-    maps.flagged[pair] = (FlagBlock(filter, bytes.data()) >> lane) & 1;
+    bytes[lane + 2] = d;
+    probe.flagged = (FlagBlock(filter, bytes.data()) >> lane) & 1;
   }
-  return maps;
+  return probe;
 }
 
 }  // namespace scan

@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 #include "engine/engine.h"
 #include "engine/rules.h"
@@ -146,16 +145,18 @@ int RecordMatches(MatchRecorder& recorder, RuleSet silentRules, RuleSet joinedRu
 int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joinedRules);
 extern constinit thread_local int64_t pipelineMinBytes;
 
-// For tests: per byte pair b * 256 + c, whether a run in condition with these
-// rule sets passes over b followed by c by its one-character tables
-// (passedOver), and whether its filter of 16 positions at a time, when the
-// condition has one (filter), stops there (flagged).
-struct SkipMaps {
+// For tests: how a run in condition with these rule sets treats a position
+// of the byte b followed by c and d before the automaton sees it: whether
+// the one-character tables pass over it (they read b and c), whether the
+// condition has a filter of 16 positions at a time, and whether that filter
+// stops there (always so without one).
+struct SkipProbe {
+  bool tablesPassOver = false;
   bool filter = false;
-  std::vector<bool> passedOver;
-  std::vector<bool> flagged;
+  bool flagged = true;
 };
-SkipMaps SkipMapsFor(int condition, RuleSet silentRules, RuleSet joinedRules);
+SkipProbe ProbeSkip(int condition, RuleSet silentRules, RuleSet joinedRules, unsigned char b,
+                    unsigned char c, unsigned char d);
 
 }  // namespace scan
 

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/rule_actions.h"
+#include "engine/rule_compiler.h"
 #include "engine/rules.h"
 #include "engine/scanner.h"
 #include "tests/engine/test_inputs.h"
@@ -154,37 +156,61 @@ TEST_F(ScannerShortcutTest, WordsAtEveryPlaceOfABlock) {
   ExpectSameAsPlainLoop(filler + "EXEC SQL" + filler, DETECT, 7);
 }
 
-// The filter of 16 positions at a time may stop at bytes the one-character
-// tables pass over, never pass over one they stop at.
-TEST_F(ScannerShortcutTest, BlockFilterStopsWhereverTheTablesDo) {
+// Whether the automaton's match at b followed by c and d is b alone, with a
+// silent rule: b leads to a state whose lowest rule is silent, and c to one
+// that accepts nothing and cannot go on with d.
+bool SilentSingle(int condition, RuleSet silentRules, unsigned char b, unsigned char c,
+                  unsigned char d) {
+  const Automaton& dfa = ScannerAutomaton();
+  if (b == 0 || c == 0 || d == 0) return false;  // the full path's
+  const int x = dfa.Next(dfa.startState[condition], dfa.byteClass[b]);
+  if (x == kEndOfBufferTarget || dfa.acceptBegin[x] == dfa.acceptBegin[x + 1]) return false;
+  if (!((silentRules >> dfa.acceptList[dfa.acceptBegin[x]]) & 1)) return false;
+  const int y = dfa.Next(x, dfa.byteClass[c]);
+  if (y == dfa.jamState) return true;
+  if (y == kEndOfBufferTarget || dfa.acceptBegin[y] != dfa.acceptBegin[y + 1]) return false;
+  return dfa.Next(y, dfa.byteClass[d]) == dfa.jamState;
+}
+
+// The filter of 16 positions at a time may stop at positions that need not
+// go the full path, never pass over one that must.
+TEST_F(ScannerShortcutTest, BlockFilterStopsWhereverTheFullPathIsNeeded) {
   const std::vector<std::pair<RuleSet, RuleSet>> ruleSets = {
       {kSilentRules, kJoinedRules}, {kSilentRules, 0}, {0, kJoinedRules}};
   for (const auto& [silent, joined] : ruleSets) {
     for (int condition = 0; condition < kStartConditionCount; ++condition) {
-      const scan::SkipMaps maps = scan::SkipMapsFor(condition, silent, joined);
-      if (!maps.filter) continue;
+      if (!scan::ProbeSkip(condition, silent, joined, 'x', 'x', 'x').filter) continue;
       int missed = 0;
-      for (unsigned pair = 0; pair < 65536; ++pair) {
-        if (maps.passedOver[pair] || maps.flagged[pair]) continue;
-        if (++missed <= 5) {
-          ADD_FAILURE() << "condition " << condition << ": bytes " << (pair >> 8) << ", "
-                        << (pair & 0xFF) << " passed over";
+      for (unsigned b = 0; b < 256; ++b) {
+        for (unsigned c = 0; c < 256; ++c) {
+          if (scan::ProbeSkip(condition, silent, joined, b, c, 'x').tablesPassOver) continue;
+          for (unsigned d = 0; d < 256; ++d) {
+            if (SilentSingle(condition, silent, b, c, d) ||
+                scan::ProbeSkip(condition, silent, joined, b, c, d).flagged) {
+              continue;
+            }
+            if (++missed <= 5) {
+              ADD_FAILURE() << "condition " << condition << ": bytes " << b << ", " << c << ", "
+                            << d << " passed over";
+            }
+          }
         }
       }
       EXPECT_EQ(missed, 0) << "condition " << condition;
     }
   }
   // The classification pass has a filter, and it passes over common text.
-  const scan::SkipMaps detect = scan::SkipMapsFor(DETECT, kSilentRules, kJoinedRules);
-  ASSERT_TRUE(detect.filter);
-  auto flagged = [&](const char* pair) {
-    return detect.flagged[static_cast<unsigned char>(pair[0]) * 256 +
-                          static_cast<unsigned char>(pair[1])];
+  ASSERT_TRUE(scan::ProbeSkip(DETECT, kSilentRules, kJoinedRules, 'x', 'x', 'x').filter);
+  auto flagged = [](std::string_view three) {
+    return scan::ProbeSkip(DETECT, kSilentRules, kJoinedRules, three[0], three[1], three[2])
+        .flagged;
   };
-  for (const char* pair : {"SE", "sE", "ex", "In", "/*", "'x", "\"x", "uP", "wh", "Fr", "cR", "  ", "\n\t"})
-    EXPECT_TRUE(flagged(pair)) << pair;
-  for (const char* pair : {"ab", " x", "s ", "e(", "/ ", "*/", "x,", "9.", "\xC3\xA9"})
-    EXPECT_FALSE(flagged(pair)) << pair;
+  const std::vector<std::string> stops = {"SEL", "sEl", "exe", "Ins", "/*x",  "'xx", "\"xx", "uPd",
+                                          "whe", "Fro", "cRe", "  x", "\n\tx", std::string("a\0b", 3)};
+  for (const std::string& three : stops) EXPECT_TRUE(flagged(three)) << three;
+  const std::vector<std::string> passes = {"abc", " xy", "s e", "e(x", "int", "ext",
+                                           "*/x", "x,y", "9.5", "sea", "\xC3\xA9x"};
+  for (const std::string& three : passes) EXPECT_FALSE(flagged(three)) << three;
 }
 
 }  // namespace
