@@ -342,7 +342,13 @@ constexpr bool kBlockSkip = false;  // one position at a time is no faster than 
 inline const unsigned char* SkipUnflagged(const BlockFilter& filter, const unsigned char* p,
                                           const unsigned char* limit) {
   while (limit - p >= 18) {
-    const unsigned flags = FlagBlock(filter, p);
+    const BlockFilter* f = &filter;
+#ifdef __GNUC__
+    // The filter's lanes are read where they stand at each block, not kept
+    // in registers too few for them (and spilled at every call).
+    asm("" : "+r"(f));
+#endif
+    const unsigned flags = FlagBlock(*f, p);
     if (flags != 0) return p + __builtin_ctz(flags);
     p += 16;
   }
@@ -606,6 +612,10 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
     delivery.Failed(why);
     return Fail(s, kScannerInternalError, why);
   };
+  // The filter of the condition in a local, which no store to the buffer
+  // can change, so that the loop reads it where it stands.
+  BlockFilter filter;
+  int filterCondition = -1;
   int start = s.scanPos;
   chars[start] = s.heldChar;
   for (;;) {
@@ -614,11 +624,14 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
     if (oneChar.anyShortcut[condition]) {
       const uint8_t* const skip = oneChar.firstByte[condition].data();
       const uint8_t* const table = oneChar.pairs[condition].data();
-      const BlockFilter& filter = oneChar.block[condition];
       uint8_t mark;
-      if (kBlockSkip && filter.enabled) {
+      if (kBlockSkip && oneChar.block[condition].enabled) {
         // 16 positions at a time up to one the filter flags, which the
-        // tables then decide; the 17 bytes read stop at the end marks.
+        // tables then decide; the bytes read stop at the end marks.
+        if (filterCondition != condition) {
+          filter = oneChar.block[condition];
+          filterCondition = condition;
+        }
         const unsigned char* const base = reinterpret_cast<const unsigned char*>(chars);
         for (;;) {
           start = static_cast<int>(
