@@ -17,6 +17,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VORN_WIDE_FILTER 1  // 32 positions a step where the processor can
+#endif
 
 #include "engine/engine.h"
 #include "engine/rule_compiler.h"
@@ -153,9 +157,10 @@ constexpr unsigned kMaxTriples = 8;
 constexpr uint8_t kFoldBit = 0x20;
 constexpr uint8_t kLowByte = 0x20;
 
-// A byte in each of 16 lanes, for the filter to compare with.
-struct alignas(16) Lanes {
-  std::array<uint8_t, 16> bytes{};
+// A byte in each of 32 lanes, for the filter to compare with (16 of them,
+// or all 32 where the processor has 32-byte vectors).
+struct alignas(32) Lanes {
+  std::array<uint8_t, 32> bytes{};
   Lanes& operator=(uint8_t byte) {
     bytes.fill(byte);
     return *this;
@@ -354,6 +359,63 @@ inline const unsigned char* SkipUnflagged(const BlockFilter& filter, const unsig
   }
   return p;
 }
+
+#ifdef VORN_WIDE_FILTER
+__attribute__((target("avx2"))) inline __m256i WideLanes(const Lanes& l) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(l.bytes.data()));
+}
+
+// FlagBlock over 32 positions (34 bytes read), for processors with AVX2.
+__attribute__((target("avx2"))) inline unsigned FlagWideBlock(const BlockFilter& filter,
+                                                               const unsigned char* p) {
+  const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+  const __m256i third = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
+  const __m256i fold = _mm256_set1_epi8(static_cast<char>(kFoldBit));
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i hit = _mm256_cmpeq_epi8(_mm256_min_epu8(_mm256_min_epu8(here, after), third), zero);
+  if (filter.lowPairs) {
+    const __m256i high = _mm256_max_epu8(here, after);
+    hit = _mm256_or_si256(
+        hit, _mm256_cmpeq_epi8(_mm256_min_epu8(high, _mm256_set1_epi8(kLowByte)), high));
+  }
+  for (const Lanes& a : filter.always) {
+    hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(here, WideLanes(a)));
+  }
+  const __m256i foldedHere = _mm256_or_si256(here, fold);
+  __m256i second = zero;
+  __m256i last = zero;
+  for (unsigned i = 0; i < kMaxTriples; ++i) {
+    const __m256i is = _mm256_cmpeq_epi8(foldedHere, WideLanes(filter.first[i]));
+    second = _mm256_or_si256(second, _mm256_and_si256(is, WideLanes(filter.second[i])));
+    last = _mm256_or_si256(last, _mm256_and_si256(is, WideLanes(filter.third[i])));
+  }
+  hit = _mm256_or_si256(
+      hit, _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(after, fold), second),
+                            _mm256_cmpeq_epi8(_mm256_or_si256(third, fold), last)));
+  return static_cast<unsigned>(_mm256_movemask_epi8(hit));
+}
+
+// SkipUnflagged 32 positions a step, then 16.
+__attribute__((target("avx2"))) const unsigned char* SkipUnflaggedWide(
+    const BlockFilter& filter, const unsigned char* p, const unsigned char* limit) {
+  while (limit - p >= 34) {
+    const BlockFilter* f = &filter;
+    asm("" : "+r"(f));
+    const unsigned flags = FlagWideBlock(*f, p);
+    if (flags != 0) return p + __builtin_ctz(flags);
+    p += 32;
+  }
+  return SkipUnflagged(filter, p, limit);
+}
+
+bool HasWideFilter() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#else
+bool HasWideFilter() { return false; }
+#endif
 
 // The tables depend only on the automaton, which never changes, and on the
 // two rule sets: they are built at the first run with those sets and kept,
@@ -616,6 +678,7 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
   // can change, so that the loop reads it where it stands.
   BlockFilter filter;
   int filterCondition = -1;
+  [[maybe_unused]] const bool wide = HasWideFilter();
   int start = s.scanPos;
   chars[start] = s.heldChar;
   for (;;) {
@@ -634,8 +697,15 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
         }
         const unsigned char* const base = reinterpret_cast<const unsigned char*>(chars);
         for (;;) {
-          start = static_cast<int>(
-              SkipUnflagged(filter, base + start, base + s.heldCount + 2) - base);
+          const unsigned char* const limit = base + s.heldCount + 2;
+#ifdef VORN_WIDE_FILTER
+          const unsigned char* const stop =
+              wide ? SkipUnflaggedWide(filter, base + start, limit)
+                   : SkipUnflagged(filter, base + start, limit);
+#else
+          const unsigned char* const stop = SkipUnflagged(filter, base + start, limit);
+#endif
+          start = static_cast<int>(stop - base);
           if (skip[base[start]] != kSkipByte) {
             mark = table[classAt(start) * classCount + classAt(start + 1)];
             if (!(mark & kSilentMark)) break;
@@ -817,16 +887,25 @@ SkipProbe ProbeSkip(int condition, RuleSet silentRules, RuleSet joinedRules, uns
   SkipProbe probe;
   probe.tablesPassOver = PassesOver(tables, dfa, condition, b, c);
   probe.filter = filter.enabled;
-  if (filter.enabled) {
-    // At a lane that depends on the bytes, among bytes that do not matter.
-    std::array<unsigned char, 18> bytes;
+  if (!filter.enabled) return probe;
+  // At a lane that depends on the bytes, among bytes that do not matter.
+  std::array<unsigned char, 34> bytes;
+  auto place = [&](unsigned lane) {
     bytes.fill('x');
-    const unsigned lane = (b ^ c ^ d) % 16;
     bytes[lane] = b;
     bytes[lane + 1] = c;
     bytes[lane + 2] = d;
-    probe.flagged = (FlagBlock(filter, bytes.data()) >> lane) & 1;
+  };
+  const unsigned lane = (b ^ c ^ d) % 32;
+  place(lane % 16);
+  probe.flagged = (FlagBlock(filter, bytes.data()) >> (lane % 16)) & 1;
+  probe.flaggedWide = probe.flagged;
+#ifdef VORN_WIDE_FILTER
+  if (HasWideFilter()) {
+    place(lane);
+    probe.flaggedWide = (FlagWideBlock(filter, bytes.data()) >> lane) & 1;
   }
+#endif
   return probe;
 }
 

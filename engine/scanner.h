@@ -149,11 +149,13 @@ extern constinit thread_local int64_t pipelineMinBytes;
 // of the byte b followed by c and d before the automaton sees it: whether
 // the one-character tables pass over it (they read b and c), whether the
 // condition has a filter of 16 positions at a time, and whether that filter
-// stops there (always so without one).
+// stops there (always so without one), and its form of 32 positions at a
+// time where the processor has one (else the same as flagged).
 struct SkipProbe {
   bool tablesPassOver = false;
   bool filter = false;
   bool flagged = true;
+  bool flaggedWide = true;
 };
 SkipProbe ProbeSkip(int condition, RuleSet silentRules, RuleSet joinedRules, unsigned char b,
                     unsigned char c, unsigned char d);

@@ -185,10 +185,9 @@ TEST_F(ScannerShortcutTest, BlockFilterStopsWhereverTheFullPathIsNeeded) {
         for (unsigned c = 0; c < 256; ++c) {
           if (scan::ProbeSkip(condition, silent, joined, b, c, 'x').tablesPassOver) continue;
           for (unsigned d = 0; d < 256; ++d) {
-            if (SilentSingle(condition, silent, b, c, d) ||
-                scan::ProbeSkip(condition, silent, joined, b, c, d).flagged) {
-              continue;
-            }
+            if (SilentSingle(condition, silent, b, c, d)) continue;
+            const scan::SkipProbe probe = scan::ProbeSkip(condition, silent, joined, b, c, d);
+            if (probe.flagged && probe.flaggedWide) continue;
             if (++missed <= 5) {
               ADD_FAILURE() << "condition " << condition << ": bytes " << b << ", " << c << ", "
                             << d << " passed over";
@@ -201,16 +200,20 @@ TEST_F(ScannerShortcutTest, BlockFilterStopsWhereverTheFullPathIsNeeded) {
   }
   // The classification pass has a filter, and it passes over common text.
   ASSERT_TRUE(scan::ProbeSkip(DETECT, kSilentRules, kJoinedRules, 'x', 'x', 'x').filter);
-  auto flagged = [](std::string_view three) {
-    return scan::ProbeSkip(DETECT, kSilentRules, kJoinedRules, three[0], three[1], three[2])
-        .flagged;
+  auto probe = [](std::string_view three) {
+    return scan::ProbeSkip(DETECT, kSilentRules, kJoinedRules, three[0], three[1], three[2]);
   };
-  const std::vector<std::string> stops = {"SEL", "sEl", "exe", "Ins", "/*x",  "'xx", "\"xx", "uPd",
-                                          "whe", "Fro", "cRe", "  x", "\n\tx", std::string("a\0b", 3)};
-  for (const std::string& three : stops) EXPECT_TRUE(flagged(three)) << three;
+  const std::vector<std::string> stops = {"SEL", "sEl", "exe", "Ins", "/*x", "'xx", "\"xx",
+                                          "uPd", "whe", "Fro", "cRe", "  x", "\n\tx",
+                                          std::string("a\0b", 3)};
+  for (const std::string& three : stops) {
+    EXPECT_TRUE(probe(three).flagged && probe(three).flaggedWide) << three;
+  }
   const std::vector<std::string> passes = {"abc", " xy", "s e", "e(x", "int", "ext",
                                            "*/x", "x,y", "9.5", "sea", "\xC3\xA9x"};
-  for (const std::string& three : passes) EXPECT_FALSE(flagged(three)) << three;
+  for (const std::string& three : passes) {
+    EXPECT_FALSE(probe(three).flagged || probe(three).flaggedWide) << three;
+  }
 }
 
 }  // namespace
