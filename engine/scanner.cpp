@@ -120,6 +120,77 @@ BufferEnd Refill(ScannerState& s, int& start, int& pos, int& failure) {
   return outcome;
 }
 
+// For each state that keeps itself on some bytes (inside a name, blanks, a
+// string or a comment), those bytes as a table of 256 flags, so that a run
+// of them costs one load and one test a byte. The end mark (byte 0) always
+// leaves the state. Shared by all threads; the automaton never changes.
+// A state left only by a few bytes (inside a comment or a string) is also
+// given those bytes, so that long runs are passed over 16 bytes at a time.
+constexpr int kMaxLeavingBytes = 4;
+
+// Per state that keeps itself: 256 flags, then at kLeavingCount the number
+// of bytes that leave it when they are few (0 when they are many), then
+// those bytes (byte 0 always leaves; unused entries repeat it).
+constexpr unsigned kLeavingCount = 256;
+constexpr unsigned kStayStride = 264;
+
+struct StayTables {
+  std::vector<uint8_t> flags;  // kStayStride per state that keeps itself
+  std::vector<int32_t> start;  // per state: its flags in flags, or -1
+};
+
+// Passes over the bytes from p that are none of leaving, while 16 of them
+// can be read before limit.
+inline const unsigned char* SkipStaying(const unsigned char* p, const unsigned char* limit,
+                                        const uint8_t* leaving) {
+#ifdef __SSE2__
+  const __m128i a = _mm_set1_epi8(static_cast<char>(leaving[0]));
+  const __m128i b = _mm_set1_epi8(static_cast<char>(leaving[1]));
+  const __m128i c = _mm_set1_epi8(static_cast<char>(leaving[2]));
+  const __m128i d = _mm_set1_epi8(static_cast<char>(leaving[3]));
+  while (limit - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d)));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#else
+  (void)limit;
+  (void)leaving;
+#endif
+  return p;
+}
+
+const StayTables& StayTablesFor(const Automaton& dfa) {
+  static const StayTables tables = [&] {
+    StayTables t;
+    t.start.assign(static_cast<size_t>(dfa.stateCount), -1);
+    for (int state = 0; state < dfa.stateCount; ++state) {
+      const unsigned row = dfa.Row(state);
+      bool keeps = false;
+      for (int c = 1; c < dfa.classCount && !keeps; ++c) keeps = dfa.next[row + c] == row;
+      if (!keeps) continue;
+      t.start[static_cast<size_t>(state)] = static_cast<int32_t>(t.flags.size());
+      std::array<uint8_t, kStayStride - kLeavingCount - 1> leaving{};
+      unsigned count = 0;
+      for (unsigned b = 0; b < 256; ++b) {
+        const bool stays = b != 0 && dfa.next[row + dfa.byteClass[b]] == row;
+        t.flags.push_back(stays);
+        if (!stays && count <= kMaxLeavingBytes) {
+          if (count < kMaxLeavingBytes) leaving[count] = static_cast<uint8_t>(b);
+          ++count;
+        }
+      }
+      t.flags.push_back(count <= kMaxLeavingBytes ? static_cast<uint8_t>(count) : 0);
+      t.flags.insert(t.flags.end(), leaving.begin(), leaving.end());
+    }
+    return t;
+  }();
+  return tables;
+}
+
 // What the first one or two characters of a match decide, per start
 // condition, so that most matches need not run the automaton:
 //
@@ -178,6 +249,11 @@ struct BlockFilter {
   std::array<Lanes, kMaxTriples> first{};
   std::array<Lanes, kMaxTriples> second{};
   std::array<Lanes, kMaxTriples> third{};
+  // Where every two of these bytes lead the automaton to a silent state
+  // that keeps itself on them and leads nowhere else (blanks): the bytes,
+  // so that a run of them that ends in the buffer is passed over as the
+  // match it is.
+  const uint8_t* run = nullptr;
 };
 
 struct OneCharTables {
@@ -295,6 +371,35 @@ BlockFilter DeriveBlockFilter(const OneCharTables& tables, const Automaton& dfa,
     filter.third[i] = triples[i].third;
   }
   filter.enabled = true;
+  if (!filter.lowPairs) return filter;
+  // The run state: where two low bytes that the tables send on lead.
+  unsigned runRow = jamRow;
+  for (unsigned b = 1; b <= kLowByte && runRow == jamRow; ++b) {
+    for (unsigned c = 1; c <= kLowByte && runRow == jamRow; ++c) {
+      if (!PassesOver(tables, dfa, condition, static_cast<unsigned char>(b),
+                      static_cast<unsigned char>(c))) {
+        const unsigned x = dfa.next[startRow + dfa.byteClass[b]];
+        if (x != kEndOfBufferTarget) runRow = dfa.next[x + dfa.byteClass[c]];
+      }
+    }
+  }
+  if (runRow == jamRow || !silentAccept(runRow) || runRow >= firstStopRow) return filter;
+  const StayTables& stays = StayTablesFor(dfa);
+  const int32_t at = stays.start[runRow >> dfa.rowShift];
+  if (at < 0) return filter;
+  const uint8_t* const run = stays.flags.data() + at;
+  for (unsigned b = 1; b < 256; ++b) {
+    if (!run[b]) {
+      if (dfa.next[runRow + dfa.byteClass[b]] != jamRow) return filter;
+      continue;
+    }
+    const unsigned x = dfa.next[startRow + dfa.byteClass[b]];
+    if (x == kEndOfBufferTarget) return filter;
+    for (unsigned c = 1; c < 256; ++c) {
+      if (run[c] && dfa.next[x + dfa.byteClass[c]] != runRow) return filter;
+    }
+  }
+  filter.run = run;
   return filter;
 }
 
@@ -483,77 +588,6 @@ const OneCharTables& OneCharTablesFor(const Automaton& dfa, RuleSet silentRules,
   return tables;
 }
 
-// For each state that keeps itself on some bytes (inside a name, blanks, a
-// string or a comment), those bytes as a table of 256 flags, so that a run
-// of them costs one load and one test a byte. The end mark (byte 0) always
-// leaves the state. Shared by all threads; the automaton never changes.
-// A state left only by a few bytes (inside a comment or a string) is also
-// given those bytes, so that long runs are passed over 16 bytes at a time.
-constexpr int kMaxLeavingBytes = 4;
-
-// Per state that keeps itself: 256 flags, then at kLeavingCount the number
-// of bytes that leave it when they are few (0 when they are many), then
-// those bytes (byte 0 always leaves; unused entries repeat it).
-constexpr unsigned kLeavingCount = 256;
-constexpr unsigned kStayStride = 264;
-
-struct StayTables {
-  std::vector<uint8_t> flags;  // kStayStride per state that keeps itself
-  std::vector<int32_t> start;  // per state: its flags in flags, or -1
-};
-
-// Passes over the bytes from p that are none of leaving, while 16 of them
-// can be read before limit.
-inline const unsigned char* SkipStaying(const unsigned char* p, const unsigned char* limit,
-                                        const uint8_t* leaving) {
-#ifdef __SSE2__
-  const __m128i a = _mm_set1_epi8(static_cast<char>(leaving[0]));
-  const __m128i b = _mm_set1_epi8(static_cast<char>(leaving[1]));
-  const __m128i c = _mm_set1_epi8(static_cast<char>(leaving[2]));
-  const __m128i d = _mm_set1_epi8(static_cast<char>(leaving[3]));
-  while (limit - p >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
-                                     _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d)));
-    const int mask = _mm_movemask_epi8(hit);
-    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
-    p += 16;
-  }
-#else
-  (void)limit;
-  (void)leaving;
-#endif
-  return p;
-}
-
-const StayTables& StayTablesFor(const Automaton& dfa) {
-  static const StayTables tables = [&] {
-    StayTables t;
-    t.start.assign(static_cast<size_t>(dfa.stateCount), -1);
-    for (int state = 0; state < dfa.stateCount; ++state) {
-      const unsigned row = dfa.Row(state);
-      bool keeps = false;
-      for (int c = 1; c < dfa.classCount && !keeps; ++c) keeps = dfa.next[row + c] == row;
-      if (!keeps) continue;
-      t.start[static_cast<size_t>(state)] = static_cast<int32_t>(t.flags.size());
-      std::array<uint8_t, kStayStride - kLeavingCount - 1> leaving{};
-      unsigned count = 0;
-      for (unsigned b = 0; b < 256; ++b) {
-        const bool stays = b != 0 && dfa.next[row + dfa.byteClass[b]] == row;
-        t.flags.push_back(stays);
-        if (!stays && count <= kMaxLeavingBytes) {
-          if (count < kMaxLeavingBytes) leaving[count] = static_cast<uint8_t>(b);
-          ++count;
-        }
-      }
-      t.flags.push_back(count <= kMaxLeavingBytes ? static_cast<uint8_t>(count) : 0);
-      t.flags.insert(t.flags.end(), leaving.begin(), leaving.end());
-    }
-    return t;
-  }();
-  return tables;
-}
-
 bool CreateBuffer(ScannerState& s) {
   s.chars.reset(new (std::nothrow) char[kBufferCapacity + 2]);
   s.stateStack.reset(new (std::nothrow) uint16_t[kBufferCapacity + 2]);
@@ -708,7 +742,20 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
           start = static_cast<int>(stop - base);
           if (skip[base[start]] != kSkipByte) {
             mark = table[classAt(start) * classCount + classAt(start + 1)];
-            if (!(mark & kSilentMark)) break;
+            if (!(mark & kSilentMark)) {
+              const uint8_t* const run = filter.run;
+              if (run && run[base[start]] && run[base[start + 1]]) {
+                // A run of blanks is one silent match when it ends before
+                // the end marks (or a NUL of the input).
+                const unsigned char* p = base + start + 2;
+                while (run[*p]) ++p;
+                if (*p != 0) {
+                  start = static_cast<int>(p - base);
+                  continue;
+                }
+              }
+              break;
+            }
           }
           ++start;
         }
@@ -887,6 +934,7 @@ SkipProbe ProbeSkip(int condition, RuleSet silentRules, RuleSet joinedRules, uns
   SkipProbe probe;
   probe.tablesPassOver = PassesOver(tables, dfa, condition, b, c);
   probe.filter = filter.enabled;
+  probe.runs = filter.run != nullptr && filter.run[b] && filter.run[c];
   if (!filter.enabled) return probe;
   // At a lane that depends on the bytes, among bytes that do not matter.
   std::array<unsigned char, 34> bytes;

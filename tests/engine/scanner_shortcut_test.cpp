@@ -104,6 +104,8 @@ TEST_F(ScannerShortcutTest, HandPickedTextsInClassificationAndHostText) {
       std::string(20000, 'q'),        // a run longer than a read block
       std::string(16383, ' ') + "SELECT x",
       std::string(16384, ' '),        // one match over the limit
+      "x" + std::string(16384, ' '),  // the same after the first refill
+      "x" + std::string(9000, '\n') + "EXEC SQL",  // a run of blanks across a refill
       "'" + std::string(17000, 'z'),  // an open string over the limit
   };
   for (const std::string& text : texts) {
@@ -139,7 +141,7 @@ TEST_F(ScannerShortcutTest, WordsAtEveryPlaceOfABlock) {
       "SELECT x",       "sElEcT(",   "exec sql",     "ExEc\t\nSqL", "Insert  Into",
       "CREATE\n",       "wHERE (",   "from  (",      "update",       "/* c */",
       "/*/",            "'s'",       "\"d\\\"\"",    "'open",        std::string("\0", 1),
-      std::string("S\0E", 3)};
+      std::string("S\0E", 3), " \t\n  \r\n\f", std::string(" \0  ", 4)};
   std::string filler;
   while (filler.size() < 8300) filler += "tab_le, a.b = c + 1 ";
   std::vector<size_t> before;
@@ -214,6 +216,10 @@ TEST_F(ScannerShortcutTest, BlockFilterStopsWhereverTheFullPathIsNeeded) {
   for (const std::string& three : passes) {
     EXPECT_FALSE(probe(three).flagged || probe(three).flaggedWide) << three;
   }
+  // Runs of blanks are passed over as their match where they end in the buffer.
+  EXPECT_TRUE(probe("  x").runs);
+  EXPECT_TRUE(probe("\n\tx").runs);
+  EXPECT_FALSE(probe("ab ").runs);
 }
 
 }  // namespace
