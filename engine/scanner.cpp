@@ -279,7 +279,8 @@ bool PassesOver(const OneCharTables& tables, const Automaton& dfa, int condition
 }
 
 // The filter's flag for the position of b followed by c and d.
-bool FlagsTriple(const BlockFilter& filter, unsigned char b, unsigned char c, unsigned char d) {
+[[maybe_unused]] bool FlagsTriple(const BlockFilter& filter, unsigned char b, unsigned char c,
+                                  unsigned char d) {
   if (b == 0 || c == 0 || d == 0) return true;
   if (filter.lowPairs && b <= kLowByte && c <= kLowByte) return true;
   for (const Lanes& a : filter.always) {
@@ -364,7 +365,9 @@ BlockFilter DeriveBlockFilter(const OneCharTables& tables, const Automaton& dfa,
   }
   if (always.empty()) always.push_back(0);
   if (always.size() > kMaxAlwaysBytes || triples.size() > kMaxTriples) return BlockFilter{};
-  for (unsigned i = 0; i < kMaxAlwaysBytes; ++i) filter.always[i] = always[i < always.size() ? i : 0];
+  for (unsigned i = 0; i < kMaxAlwaysBytes; ++i) {
+    filter.always[i] = always[i < always.size() ? i : 0];
+  }
   for (size_t i = 0; i < triples.size(); ++i) {
     filter.first[i] = triples[i].first;
     filter.second[i] = triples[i].second;
@@ -408,7 +411,9 @@ BlockFilter DeriveBlockFilter(const OneCharTables& tables, const Automaton& dfa,
 inline unsigned FlagBlock(const BlockFilter& filter, const unsigned char* p) {
 #ifdef __SSE2__
   auto load = [](const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); };
-  auto lanes = [](const Lanes& l) { return _mm_load_si128(reinterpret_cast<const __m128i*>(l.bytes.data())); };
+  auto lanes = [](const Lanes& l) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(l.bytes.data()));
+  };
   const __m128i here = load(p);
   const __m128i after = load(p + 1);
   const __m128i third = load(p + 2);
@@ -672,7 +677,8 @@ struct ToRecorder {
   void Failed(StatusKind why) { r.failure = why; }
 };
 
-template <typename Delivery>
+// kWide: the filter 32 positions a step, for a caller built for AVX2.
+template <typename Delivery, bool kWide = false>
 int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
   const Automaton& dfa = ScannerAutomaton();
   ScannerState& s = scanner;
@@ -712,7 +718,6 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
   // can change, so that the loop reads it where it stands.
   BlockFilter filter;
   int filterCondition = -1;
-  [[maybe_unused]] const bool wide = HasWideFilter();
   int start = s.scanPos;
   chars[start] = s.heldChar;
   for (;;) {
@@ -732,13 +737,15 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
         const unsigned char* const base = reinterpret_cast<const unsigned char*>(chars);
         for (;;) {
           const unsigned char* const limit = base + s.heldCount + 2;
+          const unsigned char* stop;
 #ifdef VORN_WIDE_FILTER
-          const unsigned char* const stop =
-              wide ? SkipUnflaggedWide(filter, base + start, limit)
-                   : SkipUnflagged(filter, base + start, limit);
-#else
-          const unsigned char* const stop = SkipUnflagged(filter, base + start, limit);
+          if constexpr (kWide) {
+            stop = SkipUnflaggedWide(filter, base + start, limit);
+          } else
 #endif
+          {
+            stop = SkipUnflagged(filter, base + start, limit);
+          }
           start = static_cast<int>(stop - base);
           if (skip[base[start]] != kSkipByte) {
             mark = table[classAt(start) * classCount + classAt(start + 1)];
@@ -912,10 +919,21 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
   }
 }
 
+#ifdef VORN_WIDE_FILTER
+// The matching loop built for AVX2 as a whole, the filter inlined.
+__attribute__((target("avx2"), flatten)) int ScanWide(ToActions& delivery, RuleSet silentRules,
+                                                      RuleSet joinedRules) {
+  return Scan<ToActions, true>(delivery, silentRules, joinedRules);
+}
+#endif
+
 }  // namespace
 
 int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
   ToActions delivery{action, scanner};
+#ifdef VORN_WIDE_FILTER
+  if (HasWideFilter()) return ScanWide(delivery, silentRules, joinedRules);
+#endif
   return Scan(delivery, silentRules, joinedRules);
 }
 
