@@ -310,12 +310,25 @@ BlockFilter DeriveBlockFilter(const OneCharTables& tables, const Automaton& dfa,
     return row >= firstAcceptRow && row != jamRow && row != kEndOfBufferTarget &&
            ((silentRules >> dfa.acceptList[dfa.acceptBegin[state]]) & 1) != 0;
   };
+  // The bytes but NUL by class, classes in order.
+  const unsigned classes = static_cast<unsigned>(dfa.classCount);
+  std::vector<unsigned> classBegin(classes + 1, 0);
+  std::array<uint8_t, 256> byClassOrder{};
+  for (unsigned d = 1; d < 256; ++d) ++classBegin[dfa.byteClass[d] + 1];
+  for (unsigned cls = 0; cls < classes; ++cls) classBegin[cls + 1] += classBegin[cls];
+  {
+    std::vector<unsigned> fill(classBegin.begin(), classBegin.end() - 1);
+    for (unsigned d = 1; d < 256; ++d) {
+      byClassOrder[fill[dfa.byteClass[d]]++] = static_cast<uint8_t>(d);
+    }
+  }
   std::vector<uint8_t> always;
   struct Triple {
     uint8_t first, second, third;
   };
   std::vector<Triple> triples;
   for (unsigned b = 1; b < 256; ++b) {
+    if (tables.firstByte[condition][b] == kSkipByte) continue;  // passed over before any byte
     const unsigned x = dfa.next[startRow + dfa.byteClass[b]];
     std::vector<Triple> mine;
     bool byItself = false;  // flagged whatever follows
@@ -337,11 +350,13 @@ BlockFilter DeriveBlockFilter(const OneCharTables& tables, const Automaton& dfa,
       if (y == jamRow) continue;
       int third = -1;
       if (y == kEndOfBufferTarget || y >= firstAcceptRow) byItself = true;
-      for (unsigned d = 1; d < 256 && !byItself; ++d) {
-        if (y >= firstStopRow || dfa.next[y + dfa.byteClass[d]] == jamRow) continue;
-        const int folded = static_cast<int>(d | kFoldBit);
-        byItself = third >= 0 && third != folded;
-        third = folded;
+      for (unsigned cls = 0; cls < classes && !byItself; ++cls) {
+        if (dfa.next[y + cls] == jamRow) continue;
+        for (unsigned i = classBegin[cls]; i < classBegin[cls + 1] && !byItself; ++i) {
+          const int folded = byClassOrder[i] | kFoldBit;
+          byItself = third >= 0 && third != folded;
+          third = folded;
+        }
       }
       if (byItself || third < 0) continue;
       const Triple t{static_cast<uint8_t>(b | kFoldBit), static_cast<uint8_t>(c | kFoldBit),
@@ -351,6 +366,7 @@ BlockFilter DeriveBlockFilter(const OneCharTables& tables, const Automaton& dfa,
     }
     if (byItself) {
       always.push_back(static_cast<uint8_t>(b));
+      if (always.size() > kMaxAlwaysBytes) return BlockFilter{};
       continue;
     }
     if (mine.empty()) continue;
