@@ -543,6 +543,55 @@ bool HasWideFilter() {
 bool HasWideFilter() { return false; }
 #endif
 
+// The positions from start that need no automaton, passed over: 16 or 32
+// at a time up to one that the filter flags, which the tables then decide,
+// and a run of blanks there as its match when it ends in the buffer. The
+// bytes read stop at the end marks after the held bytes. Returns where the
+// automaton or a joined run must take over, its pair entry in mark.
+template <bool kWide>
+inline int PassSilent(const BlockFilter& filter, const uint8_t* skip, const uint8_t* pairs,
+                      const uint8_t* byteClass, int rowShift, const unsigned char* base,
+                      int start, int heldCount, uint8_t& mark) {
+  const unsigned char* const limit = base + heldCount + 2;
+  for (;;) {
+    const unsigned char* stop;
+#ifdef VORN_WIDE_FILTER
+    if constexpr (kWide) {
+      stop = SkipUnflaggedWide(filter, base + start, limit);
+    } else
+#endif
+    {
+      stop = SkipUnflagged(filter, base + start, limit);
+    }
+    start = static_cast<int>(stop - base);
+    if (skip[*stop] != kSkipByte) {
+      mark = pairs[(byteClass[stop[0]] << rowShift) + byteClass[stop[1]]];
+      if (!(mark & kSilentMark)) {
+        const uint8_t* const run = filter.run;
+        if (!run || !run[stop[0]] || !run[stop[1]]) return start;
+        // A run of blanks is one silent match when it ends before the end
+        // marks (or a NUL of the input).
+        const unsigned char* p = stop + 2;
+        while (run[*p]) ++p;
+        if (*p == 0) return start;
+        start = static_cast<int>(p - base);
+        continue;
+      }
+    }
+    ++start;
+  }
+}
+
+// Out of line, so that the matching loop of the other passes keeps its
+// registers.
+[[gnu::noinline]] int PassSilentNarrow(const BlockFilter& filter, const uint8_t* skip,
+                                       const uint8_t* pairs, const uint8_t* byteClass,
+                                       int rowShift, const unsigned char* base, int start,
+                                       int heldCount, uint8_t& mark) {
+  return PassSilent<false>(filter, skip, pairs, byteClass, rowShift, base, start, heldCount,
+                           mark);
+}
+
 // The tables depend only on the automaton, which never changes, and on the
 // two rule sets: they are built at the first run with those sets and kept,
 // so a run of a short text does not pay for them again.
@@ -730,10 +779,6 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
     delivery.Failed(why);
     return Fail(s, kScannerInternalError, why);
   };
-  // The filter of the condition in a local, which no store to the buffer
-  // can change, so that the loop reads it where it stands.
-  BlockFilter filter;
-  int filterCondition = -1;
   int start = s.scanPos;
   chars[start] = s.heldChar;
   for (;;) {
@@ -744,43 +789,15 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
       const uint8_t* const table = oneChar.pairs[condition].data();
       uint8_t mark;
       if (kBlockSkip && oneChar.block[condition].enabled) {
-        // 16 positions at a time up to one the filter flags, which the
-        // tables then decide; the bytes read stop at the end marks.
-        if (filterCondition != condition) {
-          filter = oneChar.block[condition];
-          filterCondition = condition;
-        }
         const unsigned char* const base = reinterpret_cast<const unsigned char*>(chars);
-        for (;;) {
-          const unsigned char* const limit = base + s.heldCount + 2;
-          const unsigned char* stop;
-#ifdef VORN_WIDE_FILTER
-          if constexpr (kWide) {
-            stop = SkipUnflaggedWide(filter, base + start, limit);
-          } else
-#endif
-          {
-            stop = SkipUnflagged(filter, base + start, limit);
-          }
-          start = static_cast<int>(stop - base);
-          if (skip[base[start]] != kSkipByte) {
-            mark = table[classAt(start) * classCount + classAt(start + 1)];
-            if (!(mark & kSilentMark)) {
-              const uint8_t* const run = filter.run;
-              if (run && run[base[start]] && run[base[start + 1]]) {
-                // A run of blanks is one silent match when it ends before
-                // the end marks (or a NUL of the input).
-                const unsigned char* p = base + start + 2;
-                while (run[*p]) ++p;
-                if (*p != 0) {
-                  start = static_cast<int>(p - base);
-                  continue;
-                }
-              }
-              break;
-            }
-          }
-          ++start;
+        const BlockFilter& filter = oneChar.block[condition];
+        const uint8_t* const pairs = oneChar.pairs[condition].data();
+        if constexpr (kWide) {
+          start = PassSilent<true>(filter, skip, pairs, byteClass, rowShift, base, start,
+                                   s.heldCount, mark);
+        } else {
+          start = PassSilentNarrow(filter, skip, pairs, byteClass, rowShift, base, start,
+                                   s.heldCount, mark);
         }
       } else {
         for (;;) {
@@ -948,7 +965,14 @@ __attribute__((target("avx2"), flatten)) int ScanWide(ToActions& delivery, RuleS
 int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
   ToActions delivery{action, scanner};
 #ifdef VORN_WIDE_FILTER
-  if (HasWideFilter()) return ScanWide(delivery, silentRules, joinedRules);
+  // The wide build for a run that starts where the filter serves (the
+  // classification pass); the others keep the loop built for them.
+  if (HasWideFilter() &&
+      OneCharTablesFor(ScannerAutomaton(), silentRules, joinedRules)
+          .block[scanner.startCondition]
+          .enabled) {
+    return ScanWide(delivery, silentRules, joinedRules);
+  }
 #endif
   return Scan(delivery, silentRules, joinedRules);
 }
