@@ -698,6 +698,8 @@ struct ToActions {
   // and strings are long: their runs are passed over 16 bytes at a time.
   // The recorder (SQL matching) gains nothing from it and keeps the short loop.
   static constexpr bool kSkipLongRuns = true;
+  // And their silent matches by the filter, where the condition has one.
+  static constexpr bool kFilter = true;
   const Action& action;
   ScannerState& s;
 
@@ -725,6 +727,7 @@ struct ToActions {
 
 struct ToRecorder {
   static constexpr bool kSkipLongRuns = false;
+  static constexpr bool kFilter = false;
   MatchRecorder& r;
 
   int Take(Rule rule, char*, int start, int end) {
@@ -788,7 +791,7 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
       const uint8_t* const skip = oneChar.firstByte[condition].data();
       const uint8_t* const table = oneChar.pairs[condition].data();
       uint8_t mark;
-      if (kBlockSkip && oneChar.block[condition].enabled) {
+      if (kBlockSkip && Delivery::kFilter && oneChar.block[condition].enabled) {
         const unsigned char* const base = reinterpret_cast<const unsigned char*>(chars);
         const BlockFilter& filter = oneChar.block[condition];
         const uint8_t* const pairs = oneChar.pairs[condition].data();
