@@ -33,6 +33,7 @@ namespace scan {
 constinit thread_local char* tokenText = nullptr;
 constinit thread_local int tokenLength = 0;
 constinit thread_local ScanInput* scanInput = nullptr;
+constinit thread_local bool wideFilter = true;
 }  // namespace scan
 
 namespace {
@@ -970,7 +971,7 @@ int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
 #ifdef VORN_WIDE_FILTER
   // The wide build for a run that starts where the filter serves (the
   // classification pass); the others keep the loop built for them.
-  if (HasWideFilter() &&
+  if (wideFilter && HasWideFilter() &&
       OneCharTablesFor(ScannerAutomaton(), silentRules, joinedRules)
           .block[scanner.startCondition]
           .enabled) {

@@ -145,6 +145,10 @@ int RecordMatches(MatchRecorder& recorder, RuleSet silentRules, RuleSet joinedRu
 int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joinedRules);
 extern constinit thread_local int64_t pipelineMinBytes;
 
+// Whether the classification pass may test 32 positions at a time where the
+// processor can (else 16); the matches are the same either way.
+extern constinit thread_local bool wideFilter;
+
 // For tests: how a run in condition with these rule sets treats a position
 // of the byte b followed by c and d before the automaton sees it: whether
 // the one-character tables pass over it (they read b and c), whether the

@@ -72,16 +72,23 @@ std::vector<Seen> Audible(std::vector<Seen> matches, RuleSet silentRules) {
   return matches;
 }
 
+// With the classification filter 32 positions at a time (where the
+// processor has that) and 16.
 void ExpectSameAsPlainLoop(const std::string& text, int condition, size_t block) {
   SCOPED_TRACE("condition " + std::to_string(condition) + ", block " + std::to_string(block) +
                ", " + std::to_string(text.size()) + " bytes");
   Run plain = Scan(text, condition, block, 0, 0);
-  Run fast = Scan(text, condition, block, kSilentRules, kJoinedRules);
-  EXPECT_EQ(fast.result, plain.result);
-  EXPECT_EQ(fast.endAction, plain.endAction);
-  EXPECT_TRUE(fast.nulAfterEveryMatch);
-  ASSERT_EQ(fast.matches.size(), Audible(plain.matches, kSilentRules).size());
-  EXPECT_TRUE(fast.matches == Audible(plain.matches, kSilentRules));
+  for (bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "wide" : "narrow");
+    scan::wideFilter = wide;
+    Run fast = Scan(text, condition, block, kSilentRules, kJoinedRules);
+    scan::wideFilter = true;
+    EXPECT_EQ(fast.result, plain.result);
+    EXPECT_EQ(fast.endAction, plain.endAction);
+    EXPECT_TRUE(fast.nulAfterEveryMatch);
+    ASSERT_EQ(fast.matches.size(), Audible(plain.matches, kSilentRules).size());
+    EXPECT_TRUE(fast.matches == Audible(plain.matches, kSilentRules));
+  }
 }
 
 class ScannerShortcutTest : public ::testing::Test {};
