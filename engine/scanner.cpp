@@ -423,37 +423,56 @@ BlockFilter DeriveBlockFilter(const OneCharTables& tables, const Automaton& dfa,
   return filter;
 }
 
+#ifdef __SSE2__
+// The filter's test of sizeof(V) positions from p (two more bytes are
+// read), in the compiler's vectors so that one text serves each width:
+// lane i of hit is all ones where p[i] followed by p[i + 1] and p[i + 2]
+// is flagged. (Vectors pass by reference only: the wide one is for code
+// built for AVX2.)
+template <typename V>
+[[gnu::always_inline]] inline void FlagLanes(const BlockFilter& filter, const unsigned char* p,
+                                             V& hit) {
+  V here, after, third;
+  std::memcpy(&here, p, sizeof here);
+  std::memcpy(&after, p + 1, sizeof after);
+  std::memcpy(&third, p + 2, sizeof third);
+  V lane;
+  auto at = [](const Lanes& l) { return __builtin_assume_aligned(l.bytes.data(), 32); };
+  V least = here < after ? here : after;
+  least = least < third ? least : third;
+  hit = V(least == 0);
+  if (filter.lowPairs) {
+    const V high = here > after ? here : after;
+    hit |= V(high <= kLowByte);
+  }
+  for (const Lanes& a : filter.always) {
+    std::memcpy(&lane, at(a), sizeof lane);
+    hit |= V(here == lane);
+  }
+  // Per position the second and third bytes its first byte asks for, or NUL.
+  const V foldedHere = here | kFoldBit;
+  V second{};
+  V last{};
+  for (unsigned i = 0; i < kMaxTriples; ++i) {
+    std::memcpy(&lane, at(filter.first[i]), sizeof lane);
+    const V is = V(foldedHere == lane);
+    std::memcpy(&lane, at(filter.second[i]), sizeof lane);
+    second |= is & lane;
+    std::memcpy(&lane, at(filter.third[i]), sizeof lane);
+    last |= is & lane;
+  }
+  hit |= V((after | kFoldBit) == second) & V((third | kFoldBit) == last);
+}
+#endif
+
 // The filter's flags for the 16 positions from p, bit i for p[i] followed
 // by p[i + 1] and p[i + 2]: 18 bytes are read.
 inline unsigned FlagBlock(const BlockFilter& filter, const unsigned char* p) {
 #ifdef __SSE2__
-  auto load = [](const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); };
-  auto lanes = [](const Lanes& l) {
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(l.bytes.data()));
-  };
-  const __m128i here = load(p);
-  const __m128i after = load(p + 1);
-  const __m128i third = load(p + 2);
-  const __m128i fold = _mm_set1_epi8(static_cast<char>(kFoldBit));
-  const __m128i zero = _mm_setzero_si128();
-  __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(_mm_min_epu8(here, after), third), zero);
-  if (filter.lowPairs) {
-    const __m128i high = _mm_max_epu8(here, after);
-    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_min_epu8(high, _mm_set1_epi8(kLowByte)), high));
-  }
-  for (const Lanes& a : filter.always) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(here, lanes(a)));
-  // Per position the second and third bytes its first byte asks for, or NUL.
-  const __m128i foldedHere = _mm_or_si128(here, fold);
-  __m128i second = zero;
-  __m128i last = zero;
-  for (unsigned i = 0; i < kMaxTriples; ++i) {
-    const __m128i is = _mm_cmpeq_epi8(foldedHere, lanes(filter.first[i]));
-    second = _mm_or_si128(second, _mm_and_si128(is, lanes(filter.second[i])));
-    last = _mm_or_si128(last, _mm_and_si128(is, lanes(filter.third[i])));
-  }
-  hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(after, fold), second),
-                                        _mm_cmpeq_epi8(_mm_or_si128(third, fold), last)));
-  return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  using V = uint8_t __attribute__((vector_size(16)));
+  V hit;
+  FlagLanes(filter, p, hit);
+  return static_cast<unsigned>(_mm_movemask_epi8(__m128i(hit)));
 #else
   unsigned flags = 0;
   for (unsigned i = 0; i < 16; ++i) {
@@ -488,39 +507,13 @@ inline const unsigned char* SkipUnflagged(const BlockFilter& filter, const unsig
 }
 
 #ifdef VORN_WIDE_FILTER
-__attribute__((target("avx2"))) inline __m256i WideLanes(const Lanes& l) {
-  return _mm256_load_si256(reinterpret_cast<const __m256i*>(l.bytes.data()));
-}
-
 // FlagBlock over 32 positions (34 bytes read), for processors with AVX2.
 __attribute__((target("avx2"))) inline unsigned FlagWideBlock(const BlockFilter& filter,
                                                                const unsigned char* p) {
-  const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-  const __m256i third = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
-  const __m256i fold = _mm256_set1_epi8(static_cast<char>(kFoldBit));
-  const __m256i zero = _mm256_setzero_si256();
-  __m256i hit = _mm256_cmpeq_epi8(_mm256_min_epu8(_mm256_min_epu8(here, after), third), zero);
-  if (filter.lowPairs) {
-    const __m256i high = _mm256_max_epu8(here, after);
-    hit = _mm256_or_si256(
-        hit, _mm256_cmpeq_epi8(_mm256_min_epu8(high, _mm256_set1_epi8(kLowByte)), high));
-  }
-  for (const Lanes& a : filter.always) {
-    hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(here, WideLanes(a)));
-  }
-  const __m256i foldedHere = _mm256_or_si256(here, fold);
-  __m256i second = zero;
-  __m256i last = zero;
-  for (unsigned i = 0; i < kMaxTriples; ++i) {
-    const __m256i is = _mm256_cmpeq_epi8(foldedHere, WideLanes(filter.first[i]));
-    second = _mm256_or_si256(second, _mm256_and_si256(is, WideLanes(filter.second[i])));
-    last = _mm256_or_si256(last, _mm256_and_si256(is, WideLanes(filter.third[i])));
-  }
-  hit = _mm256_or_si256(
-      hit, _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(after, fold), second),
-                            _mm256_cmpeq_epi8(_mm256_or_si256(third, fold), last)));
-  return static_cast<unsigned>(_mm256_movemask_epi8(hit));
+  using V = uint8_t __attribute__((vector_size(32)));
+  V hit;
+  FlagLanes(filter, p, hit);
+  return static_cast<unsigned>(_mm256_movemask_epi8(__m256i(hit)));
 }
 
 // SkipUnflagged 32 positions a step, then 16.
