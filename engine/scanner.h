@@ -134,16 +134,19 @@ int RecordMatches(MatchRecorder& recorder, RuleSet silentRules, RuleSet joinedRu
 // Like RunScanner, for a pass in which no action changes the start condition
 // or restarts the scanner, so that the matches depend on the input alone
 // (pure SQL after the classification pass), and in which no rule of
-// silentRules can match, so that every byte read belongs to a match (the
-// batches carry the bytes as read): over an input of at least
-// pipelineMinBytes the matching runs on a thread of its own and hands the
-// matches over in batches, and the actions run on the calling thread as the
-// batches come, the same matches in the same order, each NUL-terminated and
-// open to rewriting as in RunScanner. A failure of the matching reaches
-// action.Failed and the result after the actions of the matches before it.
-// Smaller inputs, or no thread to be had, run as RunScanner does.
+// silentRules can match, so that every byte read belongs to a match: over an
+// input of at least pipelineMinBytes a reader thread cuts the input into
+// segments of pipelineSegmentBytes, matching threads (pipelineMatchingThreads,
+// 0 for one fewer than the processors, at most 3) record their matches, and
+// the actions run on the calling thread as the segments come, the same
+// matches in the same order, each NUL-terminated and open to rewriting as in
+// RunScanner. A failure of the matching reaches action.Failed and the result
+// after the actions of the matches before it. Smaller inputs, or no thread
+// to be had, run as RunScanner does.
 int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joinedRules);
 extern constinit thread_local int64_t pipelineMinBytes;
+extern constinit thread_local size_t pipelineSegmentBytes;
+extern constinit thread_local int pipelineMatchingThreads;
 
 }  // namespace scan
 
