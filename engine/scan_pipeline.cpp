@@ -63,6 +63,13 @@ inline size_t LengthOf(uint32_t match) {
   return match & ((uint32_t{1} << kLengthBits) - 1);
 }
 
+// A match that a look records: where it starts and ends, and its rule.
+struct Seen {
+  int64_t start;
+  int64_t end;
+  Rule rule;
+};
+
 struct Segment {
   explicit Segment(size_t size)
       : text(new char[size + kOverlap + 2]), matches(std::max<size_t>(size / 4, 1024)) {}
@@ -78,6 +85,7 @@ struct Segment {
   // Set by the matching: matches from scanFrom on, and how the matching ended.
   int64_t scanFrom = 0;
   std::vector<uint32_t> matches;
+  std::vector<struct Seen> seen;  // a look's matches
   size_t matchCount = 0;
   int result = 0;  // kTailEnds, 0 at the end of the input, or a failure's result
   StatusKind failure = StatusKind::kNoActionFound;
@@ -122,10 +130,17 @@ struct SegmentRecorder : MatchRecorder {
   }
 };
 
-// Records the matches of s from its byte from (a match start when the
-// segment is rescanned) up to the end of its tail.
-void MatchSegment(Segment& s, size_t from, int condition, RuleSet silentRules,
-                  RuleSet joinedRules) {
+// What the matchers do with a segment, from its byte from (a match start
+// when the segment is matched again), up to the end of its tail.
+struct Pass {
+  int condition;
+  RuleSet silentRules;
+  RuleSet joinedRules;
+  void (*match)(Segment& s, size_t from, const Pass& pass);
+};
+
+// Records the matches (rule and length).
+void MatchSegment(Segment& s, size_t from, const Pass& pass) {
   SegmentRecorder recorder;
   recorder.segment = &s;
   recorder.next = s.matches.data();
@@ -135,23 +150,47 @@ void MatchSegment(Segment& s, size_t from, int condition, RuleSet silentRules,
   recorder.flush = SegmentRecorder::Flush;
   SegmentInput input(s, from);
   RestartScanner(&input);
-  SetStartCondition(condition);
-  s.result = RecordMatches(recorder, silentRules, joinedRules);
+  SetStartCondition(pass.condition);
+  s.result = RecordMatches(recorder, pass.silentRules, pass.joinedRules);
   scanInput = nullptr;
   s.scanFrom = s.start + static_cast<int64_t>(from);
   s.matchCount = static_cast<size_t>(recorder.next - s.matches.data());
   s.failure = recorder.failure;
 }
 
+// Records where the matches that reach the action are (all but silentRules'),
+// for a pass whose actions only look.
+void LookAtSegment(Segment& s, size_t from, const Pass& pass) {
+  s.seen.clear();
+  s.scanFrom = s.start + static_cast<int64_t>(from);
+  const int64_t origin = s.scanFrom;
+  const int64_t tailEnd =
+      s.last ? INT64_MAX : s.start + static_cast<int64_t>(s.size + kTailBytes);
+  auto look = [&](Rule rule) -> int {
+    if (IsEndOfInput(rule)) return 0;
+    const int64_t at = origin + TokenPosition();
+    if (at >= tailEnd) return kTailEnds;
+    s.seen.push_back({at, at + tokenLength, rule});
+    return kContinue;
+  };
+  SegmentInput input(s, from);
+  RestartScanner(&input);
+  SetStartCondition(pass.condition);
+  try {
+    s.result = RunScanner(ActionOf(look), pass.silentRules, pass.joinedRules);
+  } catch (const std::bad_alloc&) {
+    RestartScanner(nullptr);
+    s.result = kScannerInternalError;
+  }
+  scanInput = nullptr;
+  // The end of a text that is not the end of the input ends the tail.
+  if (s.result == 0 && !s.last) s.result = kTailEnds;
+}
+
 class Pipeline {
  public:
-  Pipeline(ScanInput& input, int condition, RuleSet silentRules, RuleSet joinedRules,
-           size_t segmentBytes, int matchers)
-      : input_(input),
-        condition_(condition),
-        silentRules_(silentRules),
-        joinedRules_(joinedRules),
-        segmentBytes_(segmentBytes) {
+  Pipeline(ScanInput& input, const Pass& pass, size_t segmentBytes, int matchers)
+      : input_(input), pass_(pass), segmentBytes_(segmentBytes) {
     // Each matcher busy, one being read, one waiting for the next one's
     // opening, and the two the actions are joining.
     for (int i = 0; i < matchers + 4; ++i) {
@@ -298,7 +337,7 @@ class Pipeline {
         job = jobs_.front();
         jobs_.pop_front();
       }
-      MatchSegment(*job.segment, job.from, condition_, silentRules_, joinedRules_);
+      pass_.match(*job.segment, job.from, pass_);
       {
         std::lock_guard lock(mutex_);
         job.segment->matched = true;
@@ -308,9 +347,7 @@ class Pipeline {
   }
 
   ScanInput& input_;
-  const int condition_;
-  const RuleSet silentRules_;
-  const RuleSet joinedRules_;
+  const Pass pass_;
   const size_t segmentBytes_;
   std::vector<std::unique_ptr<Segment>> segments_;
   std::vector<std::thread> threads_;
@@ -353,6 +390,8 @@ int Deliver(const Action& action, Segment& s, size_t& k, int64_t& pos, int64_t u
   pos = text - base;
   return result;
 }
+
+size_t SegmentBytes() { return std::max(pipelineSegmentBytes, kMinSegment); }
 
 int MatchingThreads() {
   if (pipelineMatchingThreads > 0) return pipelineMatchingThreads;
@@ -416,13 +455,13 @@ int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joine
   }
   const int condition = CurrentStartCondition();
   const int matchers = MatchingThreads();
-  const size_t segmentBytes = std::max(pipelineSegmentBytes, kMinSegment);
+  const size_t segmentBytes = SegmentBytes();
   int result;
   {
     std::unique_ptr<Pipeline> pipeline;
     try {
-      pipeline = std::make_unique<Pipeline>(*input, condition, silentRules, joinedRules,
-                                            segmentBytes, matchers);
+      pipeline = std::make_unique<Pipeline>(
+          *input, Pass{condition, silentRules, joinedRules, MatchSegment}, segmentBytes, matchers);
     } catch (const std::bad_alloc&) {
       return RunScanner(action, silentRules, joinedRules);
     }
@@ -436,6 +475,68 @@ int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joine
   // there, with the input used up.
   if (result == kContinue) return RunScanner(action, silentRules, joinedRules);
   return result;
+}
+
+bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules,
+                    RuleSet& matched) {
+  if (input.SizeHint() < pipelineMinBytes) return false;
+  const int matchers = MatchingThreads();
+  std::unique_ptr<Pipeline> pipeline;
+  try {
+    pipeline = std::make_unique<Pipeline>(input, Pass{condition, transparentRules, 0, LookAtSegment},
+                                          SegmentBytes(), matchers);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!pipeline->Start(matchers)) return false;
+  matched = 0;
+  Segment* current = pipeline->TakeMatched();
+  size_t k = 0;  // current's first match not yet counted
+  for (;;) {
+    if (!current || (current->result != 0 && current->result != kTailEnds)) return false;
+    const std::vector<Seen>& a = current->seen;
+    if (current->result == 0) {
+      for (; k < a.size(); ++k) matched |= RuleSet{1} << RuleNumber(a[k].rule);
+      return true;
+    }
+    Segment* next = pipeline->TakeMatched();
+    if (!next) return false;
+    const std::vector<Seen>& b = next->seen;
+    // Where the two meet: the first position from next's start that is
+    // inside a match of neither. Below tailEnd every match of current is
+    // known, so such a position starts a match there; sure is the last
+    // position known to start one.
+    const int64_t tailEnd = current->start + static_cast<int64_t>(current->size + kTailBytes);
+    int64_t at = next->start;
+    int64_t sure = -1;
+    size_t i = k;
+    size_t j = 0;
+    for (;;) {
+      while (i < a.size() && a[i].end <= at) ++i;
+      if (i < a.size() && a[i].start < at) {
+        at = a[i].end;
+        sure = at;
+        continue;
+      }
+      if (at < tailEnd) sure = at;
+      while (j < b.size() && b[j].end <= at) ++j;
+      if (j < b.size() && b[j].start < at) {
+        at = b[j].end;
+        continue;
+      }
+      if (at != sure) {
+        // Past what current's tail tells: next is looked at again from sure.
+        pipeline->Rematch(*next, static_cast<size_t>(sure - next->start));
+        at = sure;
+        j = 0;
+      }
+      break;
+    }
+    for (; k < a.size() && a[k].start < at; ++k) matched |= RuleSet{1} << RuleNumber(a[k].rule);
+    pipeline->Release(current);
+    current = next;
+    k = j;
+  }
 }
 
 }  // namespace vorn::scan

@@ -70,6 +70,10 @@ extern constinit thread_local ScanInput* scanInput;
 void SetStartCondition(int condition);
 int CurrentStartCondition();
 
+// While an action runs: where its match starts in the input, counted from
+// the scanner's restart.
+int64_t TokenPosition();
+
 // Flushes the buffer and binds it to input; whatever text was held is discarded.
 void RestartScanner(ScanInput* input);
 
@@ -147,6 +151,17 @@ int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joine
 extern constinit thread_local int64_t pipelineMinBytes;
 extern constinit thread_local size_t pipelineSegmentBytes;
 extern constinit thread_local int pipelineMatchingThreads;
+
+// For a pass whose actions only look (they neither steer the scanner nor
+// write anything): the rules that its matches over input from condition
+// would have, found by the segments and threads of RunScannerPipelined.
+// transparentRules are those whose matches may be cut anywhere without
+// changing what follows (one character, or a run of a byte set that starts
+// no other rule); only the other matches are recorded. Returns false, with
+// nothing told, for an input under pipelineMinBytes, when no thread is to
+// be had, or when a scan failed (the caller then runs the pass itself). The
+// input is left read to its end or where the looking stopped.
+bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules, RuleSet& matched);
 
 }  // namespace scan
 
