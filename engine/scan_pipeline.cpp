@@ -72,7 +72,7 @@ struct Seen {
 
 struct Segment {
   explicit Segment(size_t size)
-      : text(new char[size + kOverlap + 2]), matches(std::max<size_t>(size / 4, 1024)) {}
+      : text(new char[size + kOverlap + 2]) {}
 
   // Set by the reader.
   int64_t start = 0;     // where the segment's text starts in the input
@@ -141,6 +141,17 @@ struct Pass {
 
 // Records the matches (rule and length).
 void MatchSegment(Segment& s, size_t from, const Pass& pass) {
+  if (s.matches.empty()) {
+    try {
+      s.matches.resize(std::max<size_t>(s.size / 4, 1024));
+    } catch (const std::bad_alloc&) {
+      s.result = kScannerInternalError;
+      s.failure = StatusKind::kOutOfMemory;
+      s.scanFrom = s.start + static_cast<int64_t>(from);
+      s.matchCount = 0;
+      return;
+    }
+  }
   SegmentRecorder recorder;
   recorder.segment = &s;
   recorder.next = s.matches.data();
@@ -221,14 +232,17 @@ class Pipeline {
       std::lock_guard lock(mutex_);
       stopped_ = true;
     }
-    changed_.notify_all();
+    jobAdded_.notify_all();
+    segmentFreed_.notify_all();
+    segmentMatched_.notify_all();
     for (std::thread& t : threads_) t.join();
   }
 
   // The next segment in input order, once matched; nullptr after Stop.
   Segment* TakeMatched() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return stopped_ || (!ordered_.empty() && ordered_.front()->matched); });
+    segmentMatched_.wait(
+        lock, [&] { return stopped_ || (!ordered_.empty() && ordered_.front()->matched); });
     if (stopped_) return nullptr;
     Segment* s = ordered_.front();
     ordered_.pop_front();
@@ -240,8 +254,8 @@ class Pipeline {
     std::unique_lock lock(mutex_);
     s.matched = false;
     jobs_.push_front({&s, from});
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return s.matched; });
+    jobAdded_.notify_one();
+    segmentMatched_.wait(lock, [&] { return s.matched; });
   }
 
   void Release(Segment* s) {
@@ -249,7 +263,7 @@ class Pipeline {
       std::lock_guard lock(mutex_);
       free_.push_back(s);
     }
-    changed_.notify_all();
+    segmentFreed_.notify_one();
   }
 
  private:
@@ -260,7 +274,7 @@ class Pipeline {
 
   Segment* TakeFree() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return stopped_ || !free_.empty(); });
+    segmentFreed_.wait(lock, [&] { return stopped_ || !free_.empty(); });
     if (stopped_) return nullptr;
     Segment* s = free_.back();
     free_.pop_back();
@@ -274,7 +288,7 @@ class Pipeline {
       ordered_.push_back(s);
       jobs_.push_back({s, 0});
     }
-    changed_.notify_all();
+    jobAdded_.notify_one();
   }
 
   // Reads up to segmentBytes_ bytes into s; true when the input ended.
@@ -332,7 +346,7 @@ class Pipeline {
       Job job;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stopped_ || !jobs_.empty(); });
+        jobAdded_.wait(lock, [&] { return stopped_ || !jobs_.empty(); });
         if (stopped_) return;
         job = jobs_.front();
         jobs_.pop_front();
@@ -342,7 +356,7 @@ class Pipeline {
         std::lock_guard lock(mutex_);
         job.segment->matched = true;
       }
-      changed_.notify_all();
+      segmentMatched_.notify_one();  // only the calling thread waits for it
     }
   }
 
@@ -352,7 +366,9 @@ class Pipeline {
   std::vector<std::unique_ptr<Segment>> segments_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable jobAdded_;       // the matchers wait for jobs
+  std::condition_variable segmentFreed_;   // the reader waits for room
+  std::condition_variable segmentMatched_; // the calling thread waits for matches
   std::vector<Segment*> free_;
   std::deque<Segment*> ordered_;  // read, in input order, until the actions take them
   std::deque<Job> jobs_;
@@ -393,10 +409,12 @@ int Deliver(const Action& action, Segment& s, size_t& k, int64_t& pos, int64_t u
 
 size_t SegmentBytes() { return std::max(pipelineSegmentBytes, kMinSegment); }
 
-int MatchingThreads() {
+// One fewer than the processors, at most limit: the calling thread has its
+// own work.
+int MatchingThreads(int limit) {
   if (pipelineMatchingThreads > 0) return pipelineMatchingThreads;
   const int processors = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(processors - 1, 1, 3);
+  return std::clamp(processors - 1, 1, limit);
 }
 
 // The actions over the segments in order, each joined to the next where
@@ -454,7 +472,8 @@ int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joine
     return RunScanner(action, silentRules, joinedRules);
   }
   const int condition = CurrentStartCondition();
-  const int matchers = MatchingThreads();
+  // The actions bound the pace: a few matchers keep up with them.
+  const int matchers = MatchingThreads(3);
   const size_t segmentBytes = SegmentBytes();
   int result;
   {
@@ -480,7 +499,8 @@ int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joine
 bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules,
                     RuleSet& matched) {
   if (input.SizeHint() < pipelineMinBytes) return false;
-  const int matchers = MatchingThreads();
+  // Nothing waits on the looking but the reading.
+  const int matchers = MatchingThreads(7);
   std::unique_ptr<Pipeline> pipeline;
   try {
     pipeline = std::make_unique<Pipeline>(input, Pass{condition, transparentRules, 0, LookAtSegment},
