@@ -134,18 +134,38 @@ std::string LongCommentsAndStrings(size_t bytes) {
 }
 
 // Wherever the segments are cut, and however many threads match them, the
-// matches are joined into those of one scan.
+// matches are joined into those of one scan, and the classification of a
+// large input on several threads gives the answer of the pass itself.
 TEST(ScanPipelineTest, SegmentsAreJoinedWhereverTheyAreCut) {
   const std::string sql = PureSql(700 << 10);
   const std::string mixed = LongCommentsAndStrings(900 << 10);
+  // An embedded statement wherever it is, also across segment ends, makes
+  // the input embedded SQL; one inside a comment does not.
+  std::string embeddedLate = sql + "\nEXEC SQL select a into :b from t;\n";
+  std::string embeddedAcross = sql;
+  for (size_t at = 65000; at + 20 < embeddedAcross.size(); at += 65536 * 3 + 4099) {
+    embeddedAcross.insert(at, " exec  sql ");
+  }
+  std::string names;  // no keyword phrase: no SQL
+  while (names.size() < (500 << 10)) names += "alpha beta, gamma (delta) 'select x' ";
+  const std::string overflowing = sql + "/* " + std::string(20000, 'c');
   struct Case {
     const char* name;
     const std::string& input;
+    int result;
   };
-  const Case inputs[] = {{"corpus", sql}, {"long comments and strings", mixed}};
+  const Case inputs[] = {
+      {"corpus", sql, kFormatDone},
+      {"long comments and strings", mixed, kFormatDone},
+      {"embedded statement at the end", embeddedLate, kFormatDone},
+      {"embedded statements across segment ends", embeddedAcross, kFormatDone},
+      {"embedded statement in a comment", "/* EXEC SQL */" + sql, kFormatDone},
+      {"no SQL", names, kNoSqlFound},
+      {"comment over the scanner's reach", overflowing, kScannerOverflow},
+  };
   for (const Case& c : inputs) {
     const testing::EngineRun one = FormatWithPipeline(c.input, {}, false);
-    ASSERT_EQ(one.result, kFormatDone) << c.name;
+    ASSERT_EQ(one.result, c.result) << c.name;
     // 1 is raised to the smallest segment there is.
     for (size_t segmentBytes : {size_t{1}, size_t{100003}}) {
       for (int matchers : {1, 3}) {
