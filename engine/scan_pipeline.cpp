@@ -137,6 +137,9 @@ struct Pass {
   RuleSet silentRules;
   RuleSet joinedRules;
   void (*match)(Segment& s, size_t from, const Pass& pass);
+  // The same for a segment matched before from a wrong start, from a true
+  // start: it may stop where it meets what was matched before.
+  void (*rematch)(Segment& s, size_t from, const Pass& pass);
 };
 
 // Records the matches (rule and length).
@@ -198,6 +201,64 @@ void LookAtSegment(Segment& s, size_t from, const Pass& pass) {
   if (s.result == 0 && !s.last) s.result = kTailEnds;
 }
 
+// What ends a second look where it meets the first.
+constexpr int kJoined = 2;
+
+// LookAtSegment from a true start, stopping at the first position that
+// starts a match for both looks (one inside a recorded match of neither):
+// from there on the first look's matches stand.
+void LookAgain(Segment& s, size_t from, const Pass& pass) {
+  // A failed look is not known to its end.
+  if (s.result != kTailEnds && s.result != 0) return LookAtSegment(s, from, pass);
+  std::vector<Seen> before;
+  before.swap(s.seen);
+  const int resultBefore = s.result;
+  s.scanFrom = s.start + static_cast<int64_t>(from);
+  const int64_t origin = s.scanFrom;
+  const int64_t tailEnd =
+      s.last ? INT64_MAX : s.start + static_cast<int64_t>(s.size + kTailBytes);
+  int64_t gap = origin;  // from here to the next recorded match, every position starts one
+  size_t j = 0;
+  size_t joined = 0;  // before's first match after the meeting point
+  auto look = [&](Rule rule) -> int {
+    const int64_t at = IsEndOfInput(rule) ? INT64_MAX : origin + TokenPosition();
+    int64_t x = gap;
+    for (;;) {
+      while (j < before.size() && before[j].end <= x) ++j;
+      if (j < before.size() && before[j].start < x) {
+        x = before[j].end;
+        continue;
+      }
+      break;
+    }
+    if (x <= at && x < INT64_MAX) {
+      joined = j;
+      return kJoined;
+    }
+    if (IsEndOfInput(rule)) return 0;
+    if (at >= tailEnd) return kTailEnds;
+    s.seen.push_back({at, at + tokenLength, rule});
+    gap = at + tokenLength;
+    return kContinue;
+  };
+  SegmentInput input(s, from);
+  RestartScanner(&input);
+  SetStartCondition(pass.condition);
+  try {
+    s.result = RunScanner(ActionOf(look), pass.silentRules, pass.joinedRules);
+    if (s.result == kJoined) {
+      s.seen.insert(s.seen.end(), before.begin() + static_cast<std::ptrdiff_t>(joined),
+                    before.end());
+      s.result = resultBefore;
+    }
+  } catch (const std::bad_alloc&) {
+    RestartScanner(nullptr);
+    s.result = kScannerInternalError;
+  }
+  scanInput = nullptr;
+  if (s.result == 0 && !s.last) s.result = kTailEnds;
+}
+
 class Pipeline {
  public:
   Pipeline(ScanInput& input, const Pass& pass, size_t segmentBytes, int matchers)
@@ -253,7 +314,7 @@ class Pipeline {
   void Rematch(Segment& s, size_t from) {
     std::unique_lock lock(mutex_);
     s.matched = false;
-    jobs_.push_front({&s, from});
+    jobs_.push_front({&s, from, true});
     jobAdded_.notify_one();
     segmentMatched_.wait(lock, [&] { return s.matched; });
   }
@@ -270,6 +331,7 @@ class Pipeline {
   struct Job {
     Segment* segment;
     size_t from;
+    bool again;
   };
 
   Segment* TakeFree() {
@@ -286,7 +348,7 @@ class Pipeline {
     {
       std::lock_guard lock(mutex_);
       ordered_.push_back(s);
-      jobs_.push_back({s, 0});
+      jobs_.push_back({s, 0, false});
     }
     jobAdded_.notify_one();
   }
@@ -351,7 +413,7 @@ class Pipeline {
         job = jobs_.front();
         jobs_.pop_front();
       }
-      pass_.match(*job.segment, job.from, pass_);
+      (job.again ? pass_.rematch : pass_.match)(*job.segment, job.from, pass_);
       {
         std::lock_guard lock(mutex_);
         job.segment->matched = true;
@@ -480,7 +542,8 @@ int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joine
     std::unique_ptr<Pipeline> pipeline;
     try {
       pipeline = std::make_unique<Pipeline>(
-          *input, Pass{condition, silentRules, joinedRules, MatchSegment}, segmentBytes, matchers);
+          *input, Pass{condition, silentRules, joinedRules, MatchSegment, MatchSegment}, segmentBytes,
+          matchers);
     } catch (const std::bad_alloc&) {
       return RunScanner(action, silentRules, joinedRules);
     }
@@ -503,7 +566,7 @@ bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules,
   const int matchers = MatchingThreads(7);
   std::unique_ptr<Pipeline> pipeline;
   try {
-    pipeline = std::make_unique<Pipeline>(input, Pass{condition, transparentRules, 0, LookAtSegment},
+    pipeline = std::make_unique<Pipeline>(input, Pass{condition, transparentRules, 0, LookAtSegment, LookAgain},
                                           SegmentBytes(), matchers);
   } catch (const std::bad_alloc&) {
     return false;
