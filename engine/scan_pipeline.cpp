@@ -172,6 +172,91 @@ void MatchSegment(Segment& s, size_t from, const Pass& pass) {
   s.failure = recorder.failure;
 }
 
+// What ends a second matching or look where it meets the first.
+constexpr int kJoined = 2;
+// How many bytes a second matching records between looks for the first.
+constexpr size_t kJoinCheckBytes = 64;
+
+// Records a second matching of a segment and stops at the first match that
+// starts where one of the first matching started.
+struct RejoiningRecorder : MatchRecorder {
+  std::vector<uint32_t> matches;
+  size_t checked = 0;       // matches[0, checked) start where none of before did
+  int64_t checkedAt = 0;    // where matches[checked] starts
+  const uint32_t* before = nullptr;  // the first matching's next match...
+  const uint32_t* beforeEnd = nullptr;
+  int64_t beforeAt = 0;     // ... and where it starts
+  size_t tailLimit = SIZE_MAX;
+
+  static int Flush(MatchRecorder& recorder) {
+    RejoiningRecorder& r = static_cast<RejoiningRecorder&>(recorder);
+    const size_t recorded = static_cast<size_t>(r.next - r.matches.data());
+    for (;;) {
+      while (r.before != r.beforeEnd && r.beforeAt < r.checkedAt) {
+        r.beforeAt += static_cast<int64_t>(LengthOf(*r.before++));
+      }
+      if (r.beforeAt == r.checkedAt) {
+        r.next = r.matches.data() + r.checked;
+        return kJoined;
+      }
+      if (r.checked == recorded) break;
+      r.checkedAt += static_cast<int64_t>(LengthOf(r.matches[r.checked++]));
+    }
+    if (r.covered >= r.tailLimit) return kTailEnds;
+    if (r.next == r.end) {
+      r.matches.resize(r.matches.size() * 2);
+      r.next = r.matches.data() + recorded;
+      r.end = r.matches.data() + r.matches.size();
+    }
+    r.limit = std::min(r.covered + kJoinCheckBytes, r.tailLimit);
+    return kContinue;
+  }
+};
+
+// MatchSegment from a true start, up to where it meets the first matching:
+// from there on the first matching's matches stand.
+void MatchAgain(Segment& s, size_t from, const Pass& pass) {
+  if (s.matches.empty()) return MatchSegment(s, from, pass);
+  RejoiningRecorder recorder;
+  try {
+    recorder.matches.resize(1024);
+    const int64_t origin = s.start + static_cast<int64_t>(from);
+    recorder.next = recorder.matches.data();
+    recorder.end = recorder.matches.data() + recorder.matches.size();
+    recorder.checkedAt = origin;
+    recorder.before = s.matches.data();
+    recorder.beforeEnd = s.matches.data() + s.matchCount;
+    recorder.beforeAt = s.scanFrom;
+    recorder.tailLimit =
+        s.last ? SIZE_MAX : from < s.size + kTailBytes ? s.size + kTailBytes - from : 1;
+    recorder.limit = std::min(kJoinCheckBytes, recorder.tailLimit);
+    recorder.flush = RejoiningRecorder::Flush;
+    SegmentInput input(s, from);
+    RestartScanner(&input);
+    SetStartCondition(pass.condition);
+    const int result = RecordMatches(recorder, pass.silentRules, pass.joinedRules);
+    scanInput = nullptr;
+    size_t count = static_cast<size_t>(recorder.next - recorder.matches.data());
+    if (result == kJoined) {
+      // The first matching's result stands.
+      const size_t rest = static_cast<size_t>(recorder.beforeEnd - recorder.before);
+      recorder.matches.resize(count + rest);
+      std::copy(recorder.before, recorder.beforeEnd, recorder.matches.begin() +
+                                                         static_cast<std::ptrdiff_t>(count));
+      count += rest;
+    } else {
+      s.result = result;
+      s.failure = recorder.failure;
+    }
+    s.matches.swap(recorder.matches);
+    s.matchCount = count;
+    s.scanFrom = origin;
+  } catch (const std::bad_alloc&) {
+    scanInput = nullptr;
+    MatchSegment(s, from, pass);
+  }
+}
+
 // Records where the matches that reach the action are (all but silentRules'),
 // for a pass whose actions only look.
 void LookAtSegment(Segment& s, size_t from, const Pass& pass) {
@@ -200,9 +285,6 @@ void LookAtSegment(Segment& s, size_t from, const Pass& pass) {
   // The end of a text that is not the end of the input ends the tail.
   if (s.result == 0 && !s.last) s.result = kTailEnds;
 }
-
-// What ends a second look where it meets the first.
-constexpr int kJoined = 2;
 
 // LookAtSegment from a true start, stopping at the first position that
 // starts a match for both looks (one inside a recorded match of neither):
@@ -542,7 +624,7 @@ int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joine
     std::unique_ptr<Pipeline> pipeline;
     try {
       pipeline = std::make_unique<Pipeline>(
-          *input, Pass{condition, silentRules, joinedRules, MatchSegment, MatchSegment}, segmentBytes,
+          *input, Pass{condition, silentRules, joinedRules, MatchSegment, MatchAgain}, segmentBytes,
           matchers);
     } catch (const std::bad_alloc&) {
       return RunScanner(action, silentRules, joinedRules);
