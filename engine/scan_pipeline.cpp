@@ -137,6 +137,9 @@ struct Pass {
   RuleSet silentRules;
   RuleSet joinedRules;
   void (*match)(Segment& s, size_t from, const Pass& pass);
+  // The same for a segment matched before from a wrong start, from a true
+  // start: it may stop where it meets what was matched before.
+  void (*rematch)(Segment& s, size_t from, const Pass& pass);
 };
 
 // Records the matches (rule and length).
@@ -169,6 +172,91 @@ void MatchSegment(Segment& s, size_t from, const Pass& pass) {
   s.failure = recorder.failure;
 }
 
+// What ends a second matching or look where it meets the first.
+constexpr int kJoined = 2;
+// How many bytes a second matching records between looks for the first.
+constexpr size_t kJoinCheckBytes = 64;
+
+// Records a second matching of a segment and stops at the first match that
+// starts where one of the first matching started.
+struct RejoiningRecorder : MatchRecorder {
+  std::vector<uint32_t> matches;
+  size_t checked = 0;       // matches[0, checked) start where none of before did
+  int64_t checkedAt = 0;    // where matches[checked] starts
+  const uint32_t* before = nullptr;  // the first matching's next match...
+  const uint32_t* beforeEnd = nullptr;
+  int64_t beforeAt = 0;     // ... and where it starts
+  size_t tailLimit = SIZE_MAX;
+
+  static int Flush(MatchRecorder& recorder) {
+    RejoiningRecorder& r = static_cast<RejoiningRecorder&>(recorder);
+    const size_t recorded = static_cast<size_t>(r.next - r.matches.data());
+    for (;;) {
+      while (r.before != r.beforeEnd && r.beforeAt < r.checkedAt) {
+        r.beforeAt += static_cast<int64_t>(LengthOf(*r.before++));
+      }
+      if (r.beforeAt == r.checkedAt) {
+        r.next = r.matches.data() + r.checked;
+        return kJoined;
+      }
+      if (r.checked == recorded) break;
+      r.checkedAt += static_cast<int64_t>(LengthOf(r.matches[r.checked++]));
+    }
+    if (r.covered >= r.tailLimit) return kTailEnds;
+    if (r.next == r.end) {
+      r.matches.resize(r.matches.size() * 2);
+      r.next = r.matches.data() + recorded;
+      r.end = r.matches.data() + r.matches.size();
+    }
+    r.limit = std::min(r.covered + kJoinCheckBytes, r.tailLimit);
+    return kContinue;
+  }
+};
+
+// MatchSegment from a true start, up to where it meets the first matching:
+// from there on the first matching's matches stand.
+void MatchAgain(Segment& s, size_t from, const Pass& pass) {
+  if (s.matches.empty()) return MatchSegment(s, from, pass);
+  RejoiningRecorder recorder;
+  try {
+    recorder.matches.resize(1024);
+    const int64_t origin = s.start + static_cast<int64_t>(from);
+    recorder.next = recorder.matches.data();
+    recorder.end = recorder.matches.data() + recorder.matches.size();
+    recorder.checkedAt = origin;
+    recorder.before = s.matches.data();
+    recorder.beforeEnd = s.matches.data() + s.matchCount;
+    recorder.beforeAt = s.scanFrom;
+    recorder.tailLimit =
+        s.last ? SIZE_MAX : from < s.size + kTailBytes ? s.size + kTailBytes - from : 1;
+    recorder.limit = std::min(kJoinCheckBytes, recorder.tailLimit);
+    recorder.flush = RejoiningRecorder::Flush;
+    SegmentInput input(s, from);
+    RestartScanner(&input);
+    SetStartCondition(pass.condition);
+    const int result = RecordMatches(recorder, pass.silentRules, pass.joinedRules);
+    scanInput = nullptr;
+    size_t count = static_cast<size_t>(recorder.next - recorder.matches.data());
+    if (result == kJoined) {
+      // The first matching's result stands.
+      const size_t rest = static_cast<size_t>(recorder.beforeEnd - recorder.before);
+      recorder.matches.resize(count + rest);
+      std::copy(recorder.before, recorder.beforeEnd, recorder.matches.begin() +
+                                                         static_cast<std::ptrdiff_t>(count));
+      count += rest;
+    } else {
+      s.result = result;
+      s.failure = recorder.failure;
+    }
+    s.matches.swap(recorder.matches);
+    s.matchCount = count;
+    s.scanFrom = origin;
+  } catch (const std::bad_alloc&) {
+    scanInput = nullptr;
+    MatchSegment(s, from, pass);
+  }
+}
+
 // Records where the matches that reach the action are (all but silentRules'),
 // for a pass whose actions only look.
 void LookAtSegment(Segment& s, size_t from, const Pass& pass) {
@@ -195,6 +283,61 @@ void LookAtSegment(Segment& s, size_t from, const Pass& pass) {
   }
   scanInput = nullptr;
   // The end of a text that is not the end of the input ends the tail.
+  if (s.result == 0 && !s.last) s.result = kTailEnds;
+}
+
+// LookAtSegment from a true start, stopping at the first position that
+// starts a match for both looks (one inside a recorded match of neither):
+// from there on the first look's matches stand.
+void LookAgain(Segment& s, size_t from, const Pass& pass) {
+  // A failed look is not known to its end.
+  if (s.result != kTailEnds && s.result != 0) return LookAtSegment(s, from, pass);
+  std::vector<Seen> before;
+  before.swap(s.seen);
+  const int resultBefore = s.result;
+  s.scanFrom = s.start + static_cast<int64_t>(from);
+  const int64_t origin = s.scanFrom;
+  const int64_t tailEnd =
+      s.last ? INT64_MAX : s.start + static_cast<int64_t>(s.size + kTailBytes);
+  int64_t gap = origin;  // from here to the next recorded match, every position starts one
+  size_t j = 0;
+  size_t joined = 0;  // before's first match after the meeting point
+  auto look = [&](Rule rule) -> int {
+    const int64_t at = IsEndOfInput(rule) ? INT64_MAX : origin + TokenPosition();
+    int64_t x = gap;
+    for (;;) {
+      while (j < before.size() && before[j].end <= x) ++j;
+      if (j < before.size() && before[j].start < x) {
+        x = before[j].end;
+        continue;
+      }
+      break;
+    }
+    if (x <= at && x < INT64_MAX) {
+      joined = j;
+      return kJoined;
+    }
+    if (IsEndOfInput(rule)) return 0;
+    if (at >= tailEnd) return kTailEnds;
+    s.seen.push_back({at, at + tokenLength, rule});
+    gap = at + tokenLength;
+    return kContinue;
+  };
+  SegmentInput input(s, from);
+  RestartScanner(&input);
+  SetStartCondition(pass.condition);
+  try {
+    s.result = RunScanner(ActionOf(look), pass.silentRules, pass.joinedRules);
+    if (s.result == kJoined) {
+      s.seen.insert(s.seen.end(), before.begin() + static_cast<std::ptrdiff_t>(joined),
+                    before.end());
+      s.result = resultBefore;
+    }
+  } catch (const std::bad_alloc&) {
+    RestartScanner(nullptr);
+    s.result = kScannerInternalError;
+  }
+  scanInput = nullptr;
   if (s.result == 0 && !s.last) s.result = kTailEnds;
 }
 
@@ -253,7 +396,7 @@ class Pipeline {
   void Rematch(Segment& s, size_t from) {
     std::unique_lock lock(mutex_);
     s.matched = false;
-    jobs_.push_front({&s, from});
+    jobs_.push_front({&s, from, true});
     jobAdded_.notify_one();
     segmentMatched_.wait(lock, [&] { return s.matched; });
   }
@@ -270,6 +413,7 @@ class Pipeline {
   struct Job {
     Segment* segment;
     size_t from;
+    bool again;
   };
 
   Segment* TakeFree() {
@@ -286,7 +430,7 @@ class Pipeline {
     {
       std::lock_guard lock(mutex_);
       ordered_.push_back(s);
-      jobs_.push_back({s, 0});
+      jobs_.push_back({s, 0, false});
     }
     jobAdded_.notify_one();
   }
@@ -351,7 +495,7 @@ class Pipeline {
         job = jobs_.front();
         jobs_.pop_front();
       }
-      pass_.match(*job.segment, job.from, pass_);
+      (job.again ? pass_.rematch : pass_.match)(*job.segment, job.from, pass_);
       {
         std::lock_guard lock(mutex_);
         job.segment->matched = true;
@@ -480,7 +624,8 @@ int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joine
     std::unique_ptr<Pipeline> pipeline;
     try {
       pipeline = std::make_unique<Pipeline>(
-          *input, Pass{condition, silentRules, joinedRules, MatchSegment}, segmentBytes, matchers);
+          *input, Pass{condition, silentRules, joinedRules, MatchSegment, MatchAgain}, segmentBytes,
+          matchers);
     } catch (const std::bad_alloc&) {
       return RunScanner(action, silentRules, joinedRules);
     }
@@ -503,7 +648,7 @@ bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules,
   const int matchers = MatchingThreads(7);
   std::unique_ptr<Pipeline> pipeline;
   try {
-    pipeline = std::make_unique<Pipeline>(input, Pass{condition, transparentRules, 0, LookAtSegment},
+    pipeline = std::make_unique<Pipeline>(input, Pass{condition, transparentRules, 0, LookAtSegment, LookAgain},
                                           SegmentBytes(), matchers);
   } catch (const std::bad_alloc&) {
     return false;
