@@ -184,8 +184,13 @@ bool SilentSingle(int condition, RuleSet silentRules, unsigned char b, unsigned 
 // The filter of 16 positions at a time may stop at positions that need not
 // go the full path, never pass over one that must.
 TEST_F(ScannerShortcutTest, BlockFilterStopsWhereverTheFullPathIsNeeded) {
+  // The classification pass's sets, and those of a look that records all
+  // but blanks and single characters.
   const std::vector<std::pair<RuleSet, RuleSet>> ruleSets = {
-      {kSilentRules, kJoinedRules}, {kSilentRules, 0}, {0, kJoinedRules}};
+      {kSilentRules, kJoinedRules},
+      {kSilentRules, 0},
+      {0, kJoinedRules},
+      {Rules({Rule::kDetectSpace, Rule::kDetectOther}), 0}};
   for (const auto& [silent, joined] : ruleSets) {
     for (int condition = 0; condition < kStartConditionCount; ++condition) {
       if (!scan::ProbeSkip(condition, silent, joined, 'x', 'x', 'x').filter) continue;
@@ -207,8 +212,10 @@ TEST_F(ScannerShortcutTest, BlockFilterStopsWhereverTheFullPathIsNeeded) {
       EXPECT_EQ(missed, 0) << "condition " << condition;
     }
   }
-  // The classification pass has a filter, and it passes over common text.
+  // The classification pass and the look have a filter, and it passes over
+  // common text.
   ASSERT_TRUE(scan::ProbeSkip(DETECT, kSilentRules, kJoinedRules, 'x', 'x', 'x').filter);
+  EXPECT_TRUE(scan::ProbeSkip(DETECT, ruleSets.back().first, 0, 'x', 'x', 'x').filter);
   auto probe = [](std::string_view three) {
     return scan::ProbeSkip(DETECT, kSilentRules, kJoinedRules, three[0], three[1], three[2]);
   };
