@@ -11,7 +11,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <utility>
 #include <vector>
 
 #ifdef __SSE2__
@@ -225,8 +224,8 @@ constexpr unsigned kMaxOneCharClasses = 64;
 // bit 5 set (which folds the case of letters), are one of the triples. A
 // position that the tables do not pass over and whose first two bytes lead
 // the automaton to a state that accepts nothing and goes on with only one
-// (folded) byte is a triple; any other is flagged by its byte alone. The
-// filter is built only where a check over every byte pair finds it sound.
+// (folded) byte is a triple; any other is flagged by its byte alone. A
+// condition whose stops are too many kinds for this has no filter.
 constexpr unsigned kMaxAlwaysBytes = 4;
 constexpr unsigned kMaxTriples = 8;
 constexpr uint8_t kFoldBit = 0x20;
@@ -793,12 +792,11 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
       if (kBlockSkip && Delivery::kFilter && oneChar.block[condition].enabled) {
         const unsigned char* const base = reinterpret_cast<const unsigned char*>(chars);
         const BlockFilter& filter = oneChar.block[condition];
-        const uint8_t* const pairs = oneChar.pairs[condition].data();
         if constexpr (kWide) {
-          start = PassSilent<true>(filter, skip, pairs, byteClass, rowShift, base, start,
+          start = PassSilent<true>(filter, skip, table, byteClass, rowShift, base, start,
                                    s.heldCount, mark);
         } else {
-          start = PassSilentNarrow(filter, skip, pairs, byteClass, rowShift, base, start,
+          start = PassSilentNarrow(filter, skip, table, byteClass, rowShift, base, start,
                                    s.heldCount, mark);
         }
       } else {
