@@ -535,15 +535,18 @@ int Deliver(const Action& action, Segment& s, size_t& k, int64_t& pos, int64_t u
   const char* const stop = base + std::min(until, s.start + static_cast<int64_t>(s.textSize) + 1);
   int result = kContinue;
   while (match != end && text < stop) {
-    const size_t length = LengthOf(*match);
-    const char held = text[length];
-    text[length] = '\0';
+    // The match read once: tokenLength may alias it.
+    const uint32_t m = *match++;
+    const size_t length = LengthOf(m);
+    const Rule rule = static_cast<Rule>(m >> kLengthBits);
+    char* const after = text + length;
+    const char held = *after;
+    *after = '\0';
     tokenText = text;
     tokenLength = static_cast<int>(length);
-    result = function(context, static_cast<Rule>(*match >> kLengthBits));
-    text[length] = held;
-    text += length;
-    ++match;
+    result = function(context, rule);
+    *after = held;
+    text = after;
     if (result != kContinue) break;
   }
   k = static_cast<size_t>(match - first);
