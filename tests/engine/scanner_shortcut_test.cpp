@@ -181,8 +181,8 @@ bool SilentSingle(int condition, RuleSet silentRules, unsigned char b, unsigned 
   return dfa.Next(y, dfa.byteClass[d]) == dfa.jamState;
 }
 
-// The filter of 16 positions at a time may stop at positions that need not
-// go the full path, never pass over one that must.
+// The filter (16 positions at a time and 32) may stop at positions that
+// need not go the full path, never pass over one that must.
 TEST_F(ScannerShortcutTest, BlockFilterStopsWhereverTheFullPathIsNeeded) {
   // The classification pass's sets, and those of a look that records all
   // but blanks and single characters.
