@@ -335,9 +335,13 @@ BlockFilter DeriveBlockFilter(const OneCharTables& tables, const Automaton& dfa,
     const unsigned x = dfa.next[startRow + dfa.byteClass[b]];
     std::vector<Triple> mine;
     bool byItself = false;  // flagged whatever follows
-    for (unsigned c = 1; c < 256 && !byItself; ++c) {
-      if (PassesOver(tables, dfa, condition, static_cast<unsigned char>(b),
+    // The bytes after b, a class at a time: the tables decide by class.
+    for (unsigned n = 0; n < 255 && !byItself; ++n) {
+      const unsigned c = byClassOrder[n];
+      if (n == classBegin[dfa.byteClass[c]] &&
+          PassesOver(tables, dfa, condition, static_cast<unsigned char>(b),
                      static_cast<unsigned char>(c))) {
+        n = classBegin[dfa.byteClass[c] + 1] - 1;  // the whole class passes
         continue;
       }
       if (b <= kLowByte && c <= kLowByte) {
