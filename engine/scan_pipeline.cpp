@@ -644,15 +644,16 @@ int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joine
   return result;
 }
 
-bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules,
+bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules, RuleSet stopRules,
                     RuleSet& matched) {
   if (input.SizeHint() < pipelineMinBytes) return false;
   // Nothing waits on the looking but the reading.
   const int matchers = MatchingThreads(7);
   std::unique_ptr<Pipeline> pipeline;
   try {
-    pipeline = std::make_unique<Pipeline>(input, Pass{condition, transparentRules, 0, LookAtSegment, LookAgain},
-                                          SegmentBytes(), matchers);
+    pipeline = std::make_unique<Pipeline>(
+        input, Pass{condition, transparentRules, 0, LookAtSegment, LookAgain}, SegmentBytes(),
+        matchers);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -663,10 +664,16 @@ bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules,
   for (;;) {
     if (!current || (current->result != 0 && current->result != kTailEnds)) return false;
     const std::vector<Seen>& a = current->seen;
+    auto count = [&](size_t& n, int64_t before) {
+      for (; n < a.size() && a[n].start < before; ++n) matched |= RuleSet{1} << RuleNumber(a[n].rule);
+      return (matched & stopRules) != 0;
+    };
+    size_t counted = k;
     if (current->result == 0) {
-      for (; k < a.size(); ++k) matched |= RuleSet{1} << RuleNumber(a[k].rule);
+      count(counted, INT64_MAX);
       return true;
     }
+    if (count(counted, current->start + static_cast<int64_t>(current->size))) return true;
     Segment* next = pipeline->TakeMatched();
     if (!next) return false;
     const std::vector<Seen>& b = next->seen;
@@ -700,7 +707,7 @@ bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules,
       }
       break;
     }
-    for (; k < a.size() && a[k].start < at; ++k) matched |= RuleSet{1} << RuleNumber(a[k].rule);
+    if (count(counted, at)) return true;
     pipeline->Release(current);
     current = next;
     k = j;

@@ -157,11 +157,14 @@ extern constinit thread_local int pipelineMatchingThreads;
 // would have, found by the segments and threads of RunScannerPipelined.
 // transparentRules are those whose matches may be cut anywhere without
 // changing what follows (one character, or a run of a byte set that starts
-// no other rule); only the other matches are recorded. Returns false, with
-// nothing told, for an input under pipelineMinBytes, when no thread is to
-// be had, or when a scan failed (the caller then runs the pass itself). The
-// input is left read to its end or where the looking stopped.
-bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules, RuleSet& matched);
+// no other rule); only the other matches are recorded. The look stops early,
+// with matched holding such a rule, once a match of stopRules is known to be
+// one of the pass's. Returns false, with nothing told, for an input under
+// pipelineMinBytes, when no thread is to be had, or when a scan failed (the
+// caller then runs the pass itself). The input is left read to its end or
+// where the looking stopped.
+bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules, RuleSet stopRules,
+                    RuleSet& matched);
 
 // Whether the classification pass may test 32 positions at a time where the
 // processor can (else 16); the matches are the same either way.
