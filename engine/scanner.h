@@ -166,6 +166,28 @@ extern constinit thread_local int pipelineMatchingThreads;
 bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules, RuleSet stopRules,
                     RuleSet& matched);
 
+// Whether the classification pass may test 32 positions at a time where the
+// processor can (else 16); the matches are the same either way.
+extern constinit thread_local bool wideFilter;
+
+// For tests: how a run in condition with these rule sets treats a position
+// of the byte b followed by c and d before the automaton sees it: whether
+// the one-character tables pass over it (they read b and c), whether the
+// condition has a filter of 16 positions at a time, and whether that filter
+// stops there (always so without one), and its form of 32 positions at a
+// time where the processor has one (else the same as flagged); and whether
+// at a stop there a run of such bytes (blanks) that ends in the buffer is
+// passed over as one silent match without the automaton.
+struct SkipProbe {
+  bool tablesPassOver = false;
+  bool filter = false;
+  bool flagged = true;
+  bool flaggedWide = true;
+  bool runs = false;
+};
+SkipProbe ProbeSkip(int condition, RuleSet silentRules, RuleSet joinedRules, unsigned char b,
+                    unsigned char c, unsigned char d);
+
 }  // namespace scan
 
 // Runs the scanner in SQL straight over input (no classification, no layout)
