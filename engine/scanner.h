@@ -141,7 +141,8 @@ int RecordMatches(MatchRecorder& recorder, RuleSet silentRules, RuleSet joinedRu
 // silentRules can match, so that every byte read belongs to a match: over an
 // input of at least pipelineMinBytes a reader thread cuts the input into
 // segments of pipelineSegmentBytes, matching threads (pipelineMatchingThreads,
-// 0 for one fewer than the processors, at most 3) record their matches, and
+// 0 for one fewer than the processors it may run on, at most 3; for
+// LookInParallel as many as those processors, at most 7) record their matches, and
 // the actions run on the calling thread as the segments come, the same
 // matches in the same order, each NUL-terminated and open to rewriting as in
 // RunScanner. A failure of the matching reaches action.Failed and the result
