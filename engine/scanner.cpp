@@ -140,6 +140,8 @@ constexpr unsigned kStayStride = 264;
 struct StayTables {
   std::vector<uint8_t> flags;  // kStayStride per state that keeps itself
   std::vector<int32_t> start;  // per state: its flags in flags, or -1
+  std::vector<const uint8_t*> at;  // per state: its flags, or null
+  std::vector<uint8_t> lowestRule;  // per state: its lowest rule, or 0
 };
 
 // Passes over the bytes from p that are none of leaving, while 16 of them
@@ -189,6 +191,14 @@ const StayTables& StayTablesFor(const Automaton& dfa) {
       t.flags.push_back(count <= kMaxLeavingBytes ? static_cast<uint8_t>(count) : 0);
       t.flags.insert(t.flags.end(), leaving.begin(), leaving.end());
     }
+    t.at.assign(static_cast<size_t>(dfa.stateCount), nullptr);
+    t.lowestRule.assign(static_cast<size_t>(dfa.stateCount), 0);
+    for (size_t state = 0; state < t.start.size(); ++state) {
+      if (t.start[state] >= 0) t.at[state] = t.flags.data() + t.start[state];
+      if (dfa.acceptBegin[state] != dfa.acceptBegin[state + 1]) {
+        t.lowestRule[state] = dfa.acceptList[dfa.acceptBegin[state]];
+      }
+    }
     return t;
   }();
   return tables;
@@ -200,14 +210,15 @@ const StayTables& StayTablesFor(const Automaton& dfa) {
 // - firstByte[b]: kSkipByte when a match that starts with the byte b is
 //   silent and every byte it may go on with starts a match of the same kind
 //   (a stray character or a run of blanks in the classification pass), so
-//   such bytes are passed over one by one; or the rule of the one-character
-//   match that b always is (a comma, a parenthesis), which needs neither the
-//   automaton nor the search for the rule; or 0.
+//   such bytes are passed over one by one; or 0.
 // - pairs (c, d): the rule when c leads from the start state to a state
 //   whose lowest rule is silent or joined and that cannot go on with d, so c
 //   alone is the match; kSilentMark is added for a silent rule. A run of
 //   silent ones is passed over in a short loop; a run of one joined rule is
 //   one call.
+// - alone (c, d): the same for the other rules, each c alone one match (a
+//   comma, a blank before a letter), which needs neither the automaton nor
+//   the search for the rule.
 // Byte 0 is never decided here: it is an end mark or a NUL of the input,
 // which only the full path tells apart.
 constexpr uint8_t kSilentMark = 0x80;
@@ -268,6 +279,10 @@ struct OneCharTables {
              kStartConditionCount> pairs{};
   // Any kSkipByte entry in firstByte or any pair entry marked.
   std::array<bool, kStartConditionCount> anyShortcut{};
+  // Per class pair (c, d), 2^rowShift by 2^rowShift: the rule when c alone
+  // is the whole match whatever follows d, for the rules that are neither
+  // silent nor joined (nor rule 23, which is never one character). Else 0.
+  std::array<std::vector<uint8_t>, kStartConditionCount> alone{};
   std::array<BlockFilter, kStartConditionCount> block{};
 };
 
@@ -619,16 +634,26 @@ const OneCharTables& OneCharTablesFor(const Automaton& dfa, RuleSet silentRules,
   for (int condition = 0; condition < kStartConditionCount; ++condition) {
     std::array<uint8_t, 256>& firstByte = tables.firstByte[condition];
     std::array<uint8_t, kMaxOneCharClasses * kMaxOneCharClasses>& pairs = tables.pairs[condition];
+    std::vector<uint8_t>& alone = tables.alone[condition];
     firstByte.fill(0);
     pairs.fill(0);
+    alone.assign(size_t{classCount} * classCount, 0);
     const unsigned startRow = dfa.Row(dfa.startState[condition]);
-    // Per class: kSkipByte, a one-character rule, or 0.
+    // Per class: kSkipByte or 0.
     std::array<uint8_t, kMaxOneCharClasses * 4> byClass{};
     for (unsigned c = 1; c < classes; ++c) {
       const unsigned x = dfa.next[startRow + c];
       if (x == jamRow || x == kEndOfBufferTarget) continue;
       const int rule = lowestRule(x);
       if (rule == 0) continue;
+      if (!((shortRules >> rule) & 1) && rule != RuleNumber(Rule::kAliasedItem)) {
+        // Class 0 (an end mark or a NUL) may go on only from a stop state.
+        for (unsigned d = 0; d < classes; ++d) {
+          if (x >= firstStopRow || dfa.next[x + d] == jamRow) {
+            alone[c * classCount + d] = static_cast<uint8_t>(rule);
+          }
+        }
+      }
       if ((silentRules >> rule) & 1) {
         bool sameKind = true;
         // Class 0 is the end mark, which the full path sees.
@@ -637,8 +662,6 @@ const OneCharTables& OneCharTablesFor(const Automaton& dfa, RuleSet silentRules,
           sameKind = y == jamRow || (y == x && dfa.next[startRow + d] == x);
         }
         if (sameKind) byClass[c] = kSkipByte;
-      } else if (x >= firstStopRow && !((joinedRules >> rule) & 1)) {
-        byClass[c] = static_cast<uint8_t>(rule);
       }
       if (!withPairs || !((shortRules >> rule) & 1)) continue;
       const uint8_t mark = static_cast<uint8_t>(rule | ((silentRules >> rule) & 1 ? kSilentMark : 0));
@@ -725,6 +748,8 @@ struct ToActions {
     return action(vorn::EndOfInput(condition));
   }
   void Failed(StatusKind why) { action.Failed(why); }
+  // Whether the actions changed the condition from the one given.
+  bool Steered(int condition) const { return s.startCondition != condition; }
 };
 
 struct ToRecorder {
@@ -745,6 +770,7 @@ struct ToRecorder {
     return 0;
   }
   void Failed(StatusKind why) { r.failure = why; }
+  bool Steered(int) const { return false; }
 };
 
 // kWide: the filter 32 positions a step, for a caller built for AVX2.
@@ -767,12 +793,13 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
   const unsigned jamRow = dfa.Row(dfa.jamState);
   const unsigned nulClass = dfa.nulClass;
   char* const chars = s.chars.get();
+  const unsigned char* const base = reinterpret_cast<const unsigned char*>(chars);
   uint16_t* const stack = s.stateStack.get();
 
   const OneCharTables& oneChar = OneCharTablesFor(dfa, silentRules, joinedRules);
   const StayTables& stays = StayTablesFor(dfa);
-  const uint8_t* const stayFlags = stays.flags.data();
-  const int32_t* const stayStart = stays.start.data();
+  const uint8_t* const* const stayAt = stays.at.data();
+  const uint8_t* const lowestRule = stays.lowestRule.data();
   const unsigned classCount = 1u << rowShift;
   std::array<unsigned, kStartConditionCount> startRow;
   for (int c = 0; c < kStartConditionCount; ++c) startRow[c] = dfa.Row(dfa.startState[c]);
@@ -787,172 +814,186 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
   int start = s.scanPos;
   chars[start] = s.heldChar;
   for (;;) {
+    // What the condition decides, for the matches up to the first action
+    // that changes it.
     const int condition = s.startCondition;
     const unsigned row0 = startRow[condition];
-    if (oneChar.anyShortcut[condition]) {
-      const uint8_t* const skip = oneChar.firstByte[condition].data();
-      const uint8_t* const table = oneChar.pairs[condition].data();
-      uint8_t mark;
-      if (kBlockSkip && Delivery::kFilter && oneChar.block[condition].enabled) {
-        const unsigned char* const base = reinterpret_cast<const unsigned char*>(chars);
-        const BlockFilter& filter = oneChar.block[condition];
-        if constexpr (kWide) {
-          start = PassSilent<true>(filter, skip, table, byteClass, rowShift, base, start,
-                                   s.heldCount, mark);
+    const bool shortcut = oneChar.anyShortcut[condition];
+    const uint8_t* const alone = oneChar.alone[condition].data();
+    for (;;) {
+      if (shortcut) {
+        const uint8_t* const skip = oneChar.firstByte[condition].data();
+        const uint8_t* const table = oneChar.pairs[condition].data();
+        uint8_t mark;
+        if (kBlockSkip && Delivery::kFilter && oneChar.block[condition].enabled) {
+          const BlockFilter& filter = oneChar.block[condition];
+          if constexpr (kWide) {
+            start = PassSilent<true>(filter, skip, table, byteClass, rowShift, base, start,
+                                     s.heldCount, mark);
+          } else {
+            start = PassSilentNarrow(filter, skip, table, byteClass, rowShift, base, start,
+                                     s.heldCount, mark);
+          }
         } else {
-          start = PassSilentNarrow(filter, skip, table, byteClass, rowShift, base, start,
-                                   s.heldCount, mark);
+          for (;;) {
+            while (skip[base[start]] == kSkipByte) ++start;
+            mark = table[classAt(start) * classCount + classAt(start + 1)];
+            if (!(mark & kSilentMark)) break;
+            ++start;
+          }
         }
-      } else {
-        for (;;) {
-          while (skip[static_cast<unsigned char>(chars[start])] == kSkipByte) ++start;
-          mark = table[classAt(start) * classCount + classAt(start + 1)];
-          if (!(mark & kSilentMark)) break;
-          ++start;
+        if (mark != 0) {
+          // A run of one-character matches of one joined rule, as one match.
+          int end = start + 1;
+          unsigned after = classAt(end);
+          for (;;) {
+            unsigned here = after;
+            after = classAt(end + 1);
+            if (table[here * classCount + after] != mark) break;
+            ++end;
+          }
+          const int result = delivery.Take(static_cast<Rule>(mark), chars, start, end);
+          if (result != kContinue) return result;
+          start = delivery.Resume(chars, end);
+          if (delivery.Steered(condition)) break;
+          continue;
         }
       }
-      if (mark != 0) {
-        // A run of one-character matches of one joined rule, as one match.
-        int end = start + 1;
-        unsigned after = classAt(end);
-        for (;;) {
-          unsigned here = after;
-          after = classAt(end + 1);
-          if (table[here * classCount + after] != mark) break;
-          ++end;
-        }
-        const int result = delivery.Take(static_cast<Rule>(mark), chars, start, end);
+      const unsigned first = byteClass[base[start]];
+      if (const uint8_t rule = alone[(first << rowShift) + byteClass[base[start + 1]]]) {
+        const int result = delivery.Take(static_cast<Rule>(rule), chars, start, start + 1);
         if (result != kContinue) return result;
-        start = delivery.Resume(chars, end);
+        start = delivery.Resume(chars, start + 1);
+        if (delivery.Steered(condition)) break;
         continue;
       }
-    }
-    if (const uint8_t rule = oneChar.firstByte[condition][static_cast<unsigned char>(chars[start])];
-        rule != 0 && rule != kSkipByte) {
-      const int result = delivery.Take(static_cast<Rule>(rule), chars, start, start + 1);
-      if (result != kContinue) return result;
-      start = delivery.Resume(chars, start + 1);
-      continue;
-    }
 
-    // Consume characters up to the first state that leads nowhere, keeping
-    // only where the longest accepted prefix ends and its state: the states
-    // on the way are needed only when a match is rejected, and are then
-    // found again. The end marks (and NUL bytes of the input) lead to
-    // kEndOfBufferTarget.
-    unsigned row = row0;
-    int pos = start;
-    int acceptEnd = start;
-    unsigned acceptRow = jamRow;
-    BufferEnd end = BufferEnd::kMatchEnds;
-    for (;;) {
-      unsigned to = next[row + byteClass[static_cast<unsigned char>(chars[pos])]];
-      if (to >= firstStopRow) [[unlikely]] {
-        if (to == kEndOfBufferTarget) {
-          if (pos < s.heldCount) {
-            // A NUL of the input is a stray character; when it cannot
-            // continue the match it is left for the next one.
-            to = next[row + nulClass];
-          } else if (pos > s.heldCount + 1) {
-            return internalError(StatusKind::kEndOfBufferMissed);
-          } else {
-            int failure = 0;
-            const int before = start;
-            end = Refill(s, start, pos, failure);
-            acceptEnd -= before - start;
-            if (end == BufferEnd::kGoOn) continue;
-            if (end == BufferEnd::kFailed) {
-              delivery.Failed(s.failure);
-              return failure;
+      // Consume characters up to the first state that leads nowhere, keeping
+      // only where the longest accepted prefix ends and its state: the states
+      // on the way are needed only when a match is rejected, and are then
+      // found again. The end marks (and NUL bytes of the input) lead to
+      // kEndOfBufferTarget.
+      unsigned row = row0;
+      const unsigned char* p = base + start;
+      const unsigned char* acceptEnd = p;
+      unsigned acceptRow = jamRow;
+      unsigned to = next[row + first];
+      BufferEnd end = BufferEnd::kMatchEnds;
+      for (;;) {
+        if (to >= firstStopRow) [[unlikely]] {
+          if (to == kEndOfBufferTarget) {
+            const int pos = static_cast<int>(p - base);
+            if (pos < s.heldCount) {
+              // A NUL of the input is a stray character; when it cannot
+              // continue the match it is left for the next one.
+              to = next[row + nulClass];
+            } else if (pos > s.heldCount + 1) {
+              return internalError(StatusKind::kEndOfBufferMissed);
+            } else {
+              // Copies, so that start and the position stay in registers.
+              int failure = 0;
+              int from = start;
+              int at = pos;
+              end = Refill(s, from, at, failure);
+              acceptEnd -= start - from;
+              start = from;
+              p = base + at;
+              if (end == BufferEnd::kGoOn) {
+                to = next[row + byteClass[*p]];
+                continue;
+              }
+              if (end == BufferEnd::kFailed) {
+                delivery.Failed(s.failure);
+                return failure;
+              }
+              break;
+            }
+          }
+          if (to >= firstStopRow) {
+            if (to != jamRow) {
+              ++p;
+              acceptEnd = p;
+              acceptRow = to;
             }
             break;
           }
         }
-        if (to >= firstStopRow) {
-          if (to != jamRow) {
-            ++pos;
-            acceptEnd = pos;
-            acceptRow = to;
+        ++p;
+        const bool accepts = to >= firstAcceptRow;
+        acceptEnd = accepts ? p : acceptEnd;
+        acceptRow = accepts ? to : acceptRow;
+        if (to == row) {
+          // A state that keeps itself: the bytes that keep it by its table,
+          // so that each step need not wait for the load of the step before.
+          const uint8_t* const stay = stayAt[to >> rowShift];
+          if (Delivery::kSkipLongRuns && stay[kLeavingCount] != 0) {
+            // Few bytes leave: past the first 16, 16 at a time up to the end
+            // marks after the held bytes.
+            const unsigned char* const shortEnd = p + 16;
+            while (stay[*p] && p != shortEnd) ++p;
+            if (p == shortEnd) p = SkipStaying(p, base + s.heldCount + 2, stay + kLeavingCount + 1);
           }
-          break;
+          while (stay[*p]) ++p;
+          acceptEnd = accepts ? p : acceptEnd;
         }
+        row = to;
+        to = next[row + byteClass[*p]];
       }
-      ++pos;
-      const bool accepts = to >= firstAcceptRow;
-      acceptEnd = accepts ? pos : acceptEnd;
-      acceptRow = accepts ? to : acceptRow;
-      if (to == row) {
-        // A state that keeps itself: the bytes that keep it by its table,
-        // so that each step need not wait for the load of the step before.
-        const uint8_t* const stay = stayFlags + stayStart[to >> rowShift];
-        const unsigned char* const base = reinterpret_cast<const unsigned char*>(chars);
-        const unsigned char* p = base + pos;
-        if (Delivery::kSkipLongRuns && stay[kLeavingCount] != 0) {
-          // Few bytes leave: past the first 16, 16 at a time up to the end
-          // marks after the held bytes.
-          const unsigned char* const shortEnd = p + 16;
-          while (stay[*p] && p != shortEnd) ++p;
-          if (p == shortEnd) p = SkipStaying(p, base + s.heldCount + 2, stay + kLeavingCount + 1);
-        }
-        while (stay[*p]) ++p;
-        pos = static_cast<int>(p - reinterpret_cast<const unsigned char*>(chars));
-        acceptEnd = accepts ? pos : acceptEnd;
-      }
-      row = to;
-    }
 
-    if (end == BufferEnd::kInputEnds) [[unlikely]] {
-      const int result = delivery.EndOfInput(chars, s.startCondition);
+      if (end == BufferEnd::kInputEnds) [[unlikely]] {
+        const int result = delivery.EndOfInput(chars, s.startCondition);
+        if (result != kContinue) return result;
+        start = delivery.Resume(chars, s.scanPos);
+        break;
+      }
+      if (acceptRow == jamRow) [[unlikely]] {
+        return internalError(StatusKind::kNoActionFound);
+      }
+
+      // The rule: the lowest of the state that ends the longest accepted
+      // prefix. Rejection: an item whose first word is a keyword of the list
+      // is no aliased item; the next rule of this state is tried, then shorter
+      // prefixes, over the states of the match found again. The action never
+      // sees the rejected text.
+      int pos = static_cast<int>(acceptEnd - base);
+      Rule rule = static_cast<Rule>(lowestRule[acceptRow >> rowShift]);
+      if (rule == Rule::kAliasedItem && IsRejectedAliasedItem(chars + start, pos - start))
+          [[unlikely]] {
+        uint16_t* sp = stack;
+        unsigned r = row0;
+        *sp = static_cast<uint16_t>(r);
+        for (int i = start; i < pos; ++i) {
+          const unsigned cls = classAt(i);
+          r = next[r + (cls == kEndOfBufferClass ? nulClass : cls)];
+          *++sp = static_cast<uint16_t>(r);
+        }
+        int state = *sp >> rowShift;
+        int cursor = acceptBegin[state];
+        do {
+          ++cursor;
+          while (cursor >= acceptBegin[state + 1]) {
+            if (sp == stack) [[unlikely]] {
+              return internalError(StatusKind::kNoActionFound);
+            }
+            --sp;
+            --pos;
+            state = *sp >> rowShift;
+            cursor = acceptBegin[state];
+          }
+          rule = static_cast<Rule>(acceptList[cursor]);
+        } while (rule == Rule::kAliasedItem && IsRejectedAliasedItem(chars + start, pos - start));
+      }
+      if (Contains(silentRules, rule)) {
+        // No action to see the text: the next match starts right here, and
+        // the buffer is left as it is (no NUL after the token).
+        start = pos;
+        continue;
+      }
+      const int result = delivery.Take(rule, chars, start, pos);
       if (result != kContinue) return result;
-      start = delivery.Resume(chars, s.scanPos);
-      continue;
+      start = delivery.Resume(chars, pos);
+      if (delivery.Steered(condition)) break;
     }
-    if (acceptRow == jamRow) [[unlikely]] {
-      return internalError(StatusKind::kNoActionFound);
-    }
-
-    // The rule: the lowest of the state that ends the longest accepted
-    // prefix. Rejection: an item whose first word is a keyword of the list
-    // is no aliased item; the next rule of this state is tried, then shorter
-    // prefixes, over the states of the match found again. The action never
-    // sees the rejected text.
-    pos = acceptEnd;
-    Rule rule = static_cast<Rule>(acceptList[acceptBegin[acceptRow >> rowShift]]);
-    if (rule == Rule::kAliasedItem && IsRejectedAliasedItem(chars + start, pos - start))
-        [[unlikely]] {
-      uint16_t* sp = stack;
-      unsigned r = row0;
-      *sp = static_cast<uint16_t>(r);
-      for (int i = start; i < pos; ++i) {
-        const unsigned cls = classAt(i);
-        r = next[r + (cls == kEndOfBufferClass ? nulClass : cls)];
-        *++sp = static_cast<uint16_t>(r);
-      }
-      int state = *sp >> rowShift;
-      int cursor = acceptBegin[state];
-      do {
-        ++cursor;
-        while (cursor >= acceptBegin[state + 1]) {
-          if (sp == stack) [[unlikely]] {
-            return internalError(StatusKind::kNoActionFound);
-          }
-          --sp;
-          --pos;
-          state = *sp >> rowShift;
-          cursor = acceptBegin[state];
-        }
-        rule = static_cast<Rule>(acceptList[cursor]);
-      } while (rule == Rule::kAliasedItem && IsRejectedAliasedItem(chars + start, pos - start));
-    }
-    if (Contains(silentRules, rule)) {
-      // No action to see the text: the next match starts right here, and
-      // the buffer is left as it is (no NUL after the token).
-      start = pos;
-      continue;
-    }
-    const int result = delivery.Take(rule, chars, start, pos);
-    if (result != kContinue) return result;
-    start = delivery.Resume(chars, pos);
   }
 }
 
