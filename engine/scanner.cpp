@@ -725,7 +725,7 @@ struct ToActions {
   static constexpr bool kSkipLongRuns = true;
   // And their silent matches by the filter, where the condition has one.
   static constexpr bool kFilter = true;
-  const Action& action;
+  const Action action;
   ScannerState& s;
 
   int Take(Rule rule, char* chars, int start, int end) {
@@ -775,7 +775,9 @@ struct ToRecorder {
 
 // kWide: the filter 32 positions a step, for a caller built for AVX2.
 template <typename Delivery, bool kWide = false>
-int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
+int Scan(Delivery& given, RuleSet silentRules, RuleSet joinedRules) {
+  // A copy that no call can reach, so that its members stay in registers.
+  Delivery delivery = given;
   const Automaton& dfa = ScannerAutomaton();
   ScannerState& s = scanner;
   if (!s.chars && !CreateBuffer(s)) {
