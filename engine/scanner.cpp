@@ -33,6 +33,7 @@ constinit thread_local char* tokenText = nullptr;
 constinit thread_local int tokenLength = 0;
 constinit thread_local ScanInput* scanInput = nullptr;
 constinit thread_local bool wideFilter = true;
+constinit thread_local bool movedRows = true;
 }  // namespace scan
 
 namespace {
@@ -140,8 +141,6 @@ constexpr unsigned kStayStride = 264;
 struct StayTables {
   std::vector<uint8_t> flags;  // kStayStride per state that keeps itself
   std::vector<int32_t> start;  // per state: its flags in flags, or -1
-  std::vector<const uint8_t*> at;  // per state: its flags, or null
-  std::vector<uint8_t> lowestRule;  // per state: its lowest rule, or 0
 };
 
 // Passes over the bytes from p that are none of leaving, while 16 of them
@@ -191,17 +190,82 @@ const StayTables& StayTablesFor(const Automaton& dfa) {
       t.flags.push_back(count <= kMaxLeavingBytes ? static_cast<uint8_t>(count) : 0);
       t.flags.insert(t.flags.end(), leaving.begin(), leaving.end());
     }
-    t.at.assign(static_cast<size_t>(dfa.stateCount), nullptr);
-    t.lowestRule.assign(static_cast<size_t>(dfa.stateCount), 0);
-    for (size_t state = 0; state < t.start.size(); ++state) {
-      if (t.start[state] >= 0) t.at[state] = t.flags.data() + t.start[state];
-      if (dfa.acceptBegin[state] != dfa.acceptBegin[state + 1]) {
-        t.lowestRule[state] = dfa.acceptList[dfa.acceptBegin[state]];
-      }
-    }
     return t;
   }();
   return tables;
+}
+
+// The matching loop's own copy of the automaton's rows, moved so that the
+// kind of a row is told by comparing it with a constant: the rows of states
+// that go on and accept nothing stay below kAcceptingRows, those of states
+// that go on and accept start there, and those of states that stop (the jam
+// state among them) start at kStopRows, below kEndOfBufferTarget. Only the
+// rows of states that go on are held. Where the automaton's rows do not fit
+// so, they stay where they are, and the loop compares with their bounds.
+constexpr unsigned kAcceptingRows = 0x4000;
+constexpr unsigned kStopRows = 0x8000;
+
+struct LoopRows {
+  bool moved = false;
+  unsigned firstAcceptRow = 0;
+  unsigned firstStopRow = 0;
+  unsigned jamRow = 0;
+  std::array<unsigned, kStartConditionCount> startRow{};
+  std::vector<uint16_t> next;
+  // Per row >> rowShift: the stay flags of the state (StayTables), or null,
+  // and the lowest rule that the state accepts, or 0.
+  std::vector<const uint8_t*> stayAt;
+  std::vector<uint8_t> lowestRule;
+};
+
+LoopRows BuildLoopRows(const Automaton& dfa, bool move) {
+  const unsigned firstAcceptRow = dfa.Row(dfa.firstAcceptState);
+  const unsigned firstStopRow = dfa.Row(dfa.firstStopState);
+  const unsigned endRow = static_cast<unsigned>(dfa.stateCount) << dfa.rowShift;
+  LoopRows rows;
+  rows.moved = move && firstAcceptRow <= kAcceptingRows &&
+               kAcceptingRows + (firstStopRow - firstAcceptRow) <= kStopRows &&
+               kStopRows + (endRow - firstStopRow) <= kEndOfBufferTarget;
+  auto place = [&](unsigned row) -> unsigned {
+    if (!rows.moved || row == kEndOfBufferTarget || row < firstAcceptRow) return row;
+    if (row < firstStopRow) return kAcceptingRows + (row - firstAcceptRow);
+    return kStopRows + (row - firstStopRow);
+  };
+  rows.firstAcceptRow = rows.moved ? kAcceptingRows : firstAcceptRow;
+  rows.firstStopRow = rows.moved ? kStopRows : firstStopRow;
+  rows.jamRow = place(dfa.Row(dfa.jamState));
+  for (int c = 0; c < kStartConditionCount; ++c) rows.startRow[c] = place(dfa.Row(dfa.startState[c]));
+  const size_t states = (place(endRow - 1) >> dfa.rowShift) + 1;
+  rows.next.assign(firstStopRow == 0 ? 0 : place(firstStopRow - 1) + 1, kEndOfBufferTarget);
+  rows.stayAt.assign(states, nullptr);
+  rows.lowestRule.assign(states, 0);
+  const StayTables& stays = StayTablesFor(dfa);
+  const unsigned width = 1u << dfa.rowShift;
+  for (int state = 0; state < dfa.stateCount; ++state) {
+    const unsigned row = dfa.Row(state);
+    const unsigned at = place(row);
+    if (row < firstStopRow) {
+      for (unsigned c = 0; c < width; ++c) rows.next[at + c] = static_cast<uint16_t>(place(dfa.next[row + c]));
+    }
+    const size_t i = at >> dfa.rowShift;
+    const int32_t flags = stays.start[static_cast<size_t>(state)];
+    if (flags >= 0) rows.stayAt[i] = stays.flags.data() + flags;
+    if (dfa.acceptBegin[state] != dfa.acceptBegin[state + 1]) {
+      rows.lowestRule[i] = dfa.acceptList[dfa.acceptBegin[state]];
+    }
+  }
+  return rows;
+}
+
+// Shared by all threads: the rows moved where they fit and moved is asked
+// for, else as they are.
+const LoopRows& LoopRowsFor(const Automaton& dfa, bool moved) {
+  if (moved) {
+    static const LoopRows rows = BuildLoopRows(dfa, true);
+    if (rows.moved) return rows;
+  }
+  static const LoopRows kept = BuildLoopRows(dfa, false);
+  return kept;
 }
 
 // What the first one or two characters of a match decide, per start
@@ -774,7 +838,8 @@ struct ToRecorder {
 };
 
 // kWide: the filter 32 positions a step, for a caller built for AVX2.
-template <typename Delivery, bool kWide = false>
+// kMoved: over LoopRows moved, whose bounds are constants.
+template <typename Delivery, bool kMoved, bool kWide = false>
 int Scan(Delivery& given, RuleSet silentRules, RuleSet joinedRules) {
   // A copy that no call can reach, so that its members stay in registers.
   Delivery delivery = given;
@@ -785,26 +850,25 @@ int Scan(Delivery& given, RuleSet silentRules, RuleSet joinedRules) {
     return kScannerInternalError;
   }
   // The tables in locals, so that the loop keeps them in registers.
-  const uint16_t* const next = dfa.next.data();
+  const LoopRows& rows = LoopRowsFor(dfa, kMoved);
+  const uint16_t* const next = rows.next.data();
   const uint8_t* const byteClass = dfa.byteClass.data();
   const uint16_t* const acceptBegin = dfa.acceptBegin.data();
   const uint8_t* const acceptList = dfa.acceptList.data();
   const int rowShift = dfa.rowShift;
-  const unsigned firstAcceptRow = dfa.Row(dfa.firstAcceptState);
-  const unsigned firstStopRow = dfa.Row(dfa.firstStopState);
-  const unsigned jamRow = dfa.Row(dfa.jamState);
+  const unsigned firstAcceptRow = kMoved ? kAcceptingRows : rows.firstAcceptRow;
+  const unsigned firstStopRow = kMoved ? kStopRows : rows.firstStopRow;
+  const unsigned jamRow = rows.jamRow;
   const unsigned nulClass = dfa.nulClass;
   char* const chars = s.chars.get();
   const unsigned char* const base = reinterpret_cast<const unsigned char*>(chars);
   uint16_t* const stack = s.stateStack.get();
 
   const OneCharTables& oneChar = OneCharTablesFor(dfa, silentRules, joinedRules);
-  const StayTables& stays = StayTablesFor(dfa);
-  const uint8_t* const* const stayAt = stays.at.data();
-  const uint8_t* const lowestRule = stays.lowestRule.data();
+  const uint8_t* const* const stayAt = rows.stayAt.data();
+  const uint8_t* const lowestRule = rows.lowestRule.data();
   const unsigned classCount = 1u << rowShift;
-  std::array<unsigned, kStartConditionCount> startRow;
-  for (int c = 0; c < kStartConditionCount; ++c) startRow[c] = dfa.Row(dfa.startState[c]);
+  const std::array<unsigned, kStartConditionCount> startRow = rows.startRow;
   auto classAt = [&](int i) -> unsigned {
     return byteClass[static_cast<unsigned char>(chars[i])];
   };
@@ -861,7 +925,7 @@ int Scan(Delivery& given, RuleSet silentRules, RuleSet joinedRules) {
           continue;
         }
       }
-      const unsigned first = byteClass[base[start]];
+      const size_t first = byteClass[base[start]];
       if (const uint8_t rule = alone[(first << rowShift) + byteClass[base[start + 1]]]) {
         const int result = delivery.Take(static_cast<Rule>(rule), chars, start, start + 1);
         if (result != kContinue) return result;
@@ -875,11 +939,11 @@ int Scan(Delivery& given, RuleSet silentRules, RuleSet joinedRules) {
       // on the way are needed only when a match is rejected, and are then
       // found again. The end marks (and NUL bytes of the input) lead to
       // kEndOfBufferTarget.
-      unsigned row = row0;
+      size_t row = row0;
       const unsigned char* p = base + start;
       const unsigned char* acceptEnd = p;
       unsigned acceptRow = jamRow;
-      unsigned to = next[row + first];
+      size_t to = next[row + first];
       BufferEnd end = BufferEnd::kMatchEnds;
       for (;;) {
         if (to >= firstStopRow) [[unlikely]] {
@@ -961,12 +1025,13 @@ int Scan(Delivery& given, RuleSet silentRules, RuleSet joinedRules) {
       Rule rule = static_cast<Rule>(lowestRule[acceptRow >> rowShift]);
       if (rule == Rule::kAliasedItem && IsRejectedAliasedItem(chars + start, pos - start))
           [[unlikely]] {
+        // Over the automaton's own rows, which tell their states.
         uint16_t* sp = stack;
-        unsigned r = row0;
+        unsigned r = dfa.Row(dfa.startState[condition]);
         *sp = static_cast<uint16_t>(r);
         for (int i = start; i < pos; ++i) {
           const unsigned cls = classAt(i);
-          r = next[r + (cls == kEndOfBufferClass ? nulClass : cls)];
+          r = dfa.next[r + (cls == kEndOfBufferClass ? nulClass : cls)];
           *++sp = static_cast<uint16_t>(r);
         }
         int state = *sp >> rowShift;
@@ -999,11 +1064,14 @@ int Scan(Delivery& given, RuleSet silentRules, RuleSet joinedRules) {
   }
 }
 
+// Whether the loop runs over the moved rows.
+bool Moved() { return movedRows && LoopRowsFor(ScannerAutomaton(), true).moved; }
+
 #ifdef VORN_WIDE_FILTER
 // The matching loop built for AVX2 as a whole, the filter inlined.
 __attribute__((target("avx2"), flatten)) int ScanWide(ToActions& delivery, RuleSet silentRules,
                                                       RuleSet joinedRules) {
-  return Scan<ToActions, true>(delivery, silentRules, joinedRules);
+  return Scan<ToActions, true, true>(delivery, silentRules, joinedRules);
 }
 #endif
 
@@ -1014,19 +1082,21 @@ int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
 #ifdef VORN_WIDE_FILTER
   // The wide build for a run that starts where the filter serves (the
   // classification pass); the others keep the loop built for them.
-  if (wideFilter && HasWideFilter() &&
+  if (wideFilter && HasWideFilter() && Moved() &&
       OneCharTablesFor(ScannerAutomaton(), silentRules, joinedRules)
           .block[scanner.startCondition]
           .enabled) {
     return ScanWide(delivery, silentRules, joinedRules);
   }
 #endif
-  return Scan(delivery, silentRules, joinedRules);
+  return Moved() ? Scan<ToActions, true>(delivery, silentRules, joinedRules)
+                 : Scan<ToActions, false>(delivery, silentRules, joinedRules);
 }
 
 int RecordMatches(MatchRecorder& recorder, RuleSet silentRules, RuleSet joinedRules) {
   ToRecorder delivery{recorder};
-  return Scan(delivery, silentRules, joinedRules);
+  return Moved() ? Scan<ToRecorder, true>(delivery, silentRules, joinedRules)
+                 : Scan<ToRecorder, false>(delivery, silentRules, joinedRules);
 }
 
 int RunScanner(const Action& action) { return RunScanner(action, 0, 0); }
