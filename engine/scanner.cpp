@@ -218,12 +218,12 @@ struct LoopRows {
   std::vector<uint8_t> lowestRule;
 };
 
-LoopRows BuildLoopRows(const Automaton& dfa, bool move) {
+LoopRows BuildLoopRows(const Automaton& dfa, bool wanted) {
   const unsigned firstAcceptRow = dfa.Row(dfa.firstAcceptState);
   const unsigned firstStopRow = dfa.Row(dfa.firstStopState);
   const unsigned endRow = static_cast<unsigned>(dfa.stateCount) << dfa.rowShift;
   LoopRows rows;
-  rows.moved = move && firstAcceptRow <= kAcceptingRows &&
+  rows.moved = wanted && firstAcceptRow <= kAcceptingRows &&
                kAcceptingRows + (firstStopRow - firstAcceptRow) <= kStopRows &&
                kStopRows + (endRow - firstStopRow) <= kEndOfBufferTarget;
   auto place = [&](unsigned row) -> unsigned {
@@ -239,14 +239,20 @@ LoopRows BuildLoopRows(const Automaton& dfa, bool move) {
   rows.next.assign(firstStopRow == 0 ? 0 : place(firstStopRow - 1) + 1, kEndOfBufferTarget);
   rows.stayAt.assign(states, nullptr);
   rows.lowestRule.assign(states, 0);
+  // The rows of the states that go on, in two runs, their targets moved.
+  const uint16_t toAccepting = static_cast<uint16_t>(place(firstAcceptRow) - firstAcceptRow);
+  const uint16_t toStop = static_cast<uint16_t>(place(firstStopRow) - firstStopRow);
+  auto move = [&](uint16_t to) -> uint16_t {
+    const uint16_t by = to >= firstStopRow ? toStop : to >= firstAcceptRow ? toAccepting : 0;
+    return to == kEndOfBufferTarget ? to : static_cast<uint16_t>(to + by);
+  };
+  const uint16_t* const from = dfa.next.data();
+  std::transform(from, from + firstAcceptRow, rows.next.begin(), move);
+  std::transform(from + firstAcceptRow, from + firstStopRow,
+                 rows.next.begin() + place(firstAcceptRow), move);
   const StayTables& stays = StayTablesFor(dfa);
-  const unsigned width = 1u << dfa.rowShift;
   for (int state = 0; state < dfa.stateCount; ++state) {
-    const unsigned row = dfa.Row(state);
-    const unsigned at = place(row);
-    if (row < firstStopRow) {
-      for (unsigned c = 0; c < width; ++c) rows.next[at + c] = static_cast<uint16_t>(place(dfa.next[row + c]));
-    }
+    const unsigned at = place(dfa.Row(state));
     const size_t i = at >> dfa.rowShift;
     const int32_t flags = stays.start[static_cast<size_t>(state)];
     if (flags >= 0) rows.stayAt[i] = stays.flags.data() + flags;
