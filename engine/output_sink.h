@@ -38,21 +38,19 @@ class OutputSink {
   // Writes count blanks. A sink whose write failed takes none: a huge
   // indentation would otherwise fill the buffer over and over for nothing.
   void PutBlanks(size_t count) {
-    if (failed_) return;
-    // An indentation of up to 16: one store of 16 blanks (the bytes past
+    // An indentation of up to 64: four stores of 16 blanks (the bytes past
     // count are written over by what follows).
-    if (count <= 16 && sizeof(buffer_) - used_ >= 16) [[likely]] {
-      std::memset(buffer_ + used_, ' ', 16);
+    if (count <= 64 && sizeof(buffer_) - used_ >= 64 && !failed_) [[likely]] {
+      char* const to = buffer_ + used_;
+      std::memset(to, ' ', 16);
+      if (count > 16) {
+        std::memset(to + 16, ' ', 16);
+        if (count > 32) std::memset(to + 32, ' ', 32);
+      }
       used_ += count;
       return;
     }
-    while (count > 0) {
-      if (used_ == sizeof(buffer_)) Flush();
-      size_t n = std::min(count, sizeof(buffer_) - used_);
-      std::memset(buffer_ + used_, ' ', n);
-      used_ += n;
-      count -= n;
-    }
+    PutBlanksSlowly(count);
   }
 
   // Writes what is buffered; false once any write has failed.
@@ -81,6 +79,17 @@ class OutputSink {
       }
     }
     Append(data + start, length - start);
+  }
+
+  [[gnu::noinline]] void PutBlanksSlowly(size_t count) {
+    if (failed_) return;
+    while (count > 0) {
+      if (used_ == sizeof(buffer_)) Flush();
+      size_t n = std::min(count, sizeof(buffer_) - used_);
+      std::memset(buffer_ + used_, ' ', n);
+      used_ += n;
+      count -= n;
+    }
   }
 
   // Most tokens are a few bytes long: copied with two overlapping loads and
