@@ -106,16 +106,14 @@ void EmitKeyword(FormatRun& run, std::string_view word, bool breakBefore) {
 
 void EmitToken(FormatRun& run, std::string_view token, bool plain) {
   EngineState& s = run.engineState;
-  if (s.column != 0) {
-    if (emit::PassesWrapLength(run, token.size()) &&
-        !(token.size() > 0 && InsideUtf8Character(s, token.front()))) {
-      EmitNewLine(run, true);
-      EmitToken(run, token, plain);
-      return;
-    }
-  } else {
+  // A token past the wrap length starts a new line (at column 0, so it is
+  // indented below), unless it would split a UTF-8 character.
+  if (s.column != 0 && emit::PassesWrapLength(run, token.size()) &&
+      !(token.size() > 0 && InsideUtf8Character(s, token.front())))
+    EmitNewLine(run, true);
+  if (s.column == 0) {
     const int indent = Top(run.currentContext.indentStack);
-    if (indent < 0) run.Report(StatusKind::kUnbalancedNearToken, token);
+    if (indent < 0) [[unlikely]] run.Report(StatusKind::kUnbalancedNearToken, token);
     EmitBlanks(run, indent);
   }
   if (plain) {
