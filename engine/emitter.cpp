@@ -119,7 +119,7 @@ void EmitToken(FormatRun& run, std::string_view token, bool plain) {
   if (plain) {
     emit::PlainText(run, token);
   } else {
-    EmitText(run, token);
+    emit::Text(run, token);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "engine/engine_state.h"
@@ -54,17 +55,61 @@ inline void PlainText(FormatRun& run, std::string_view text) {
   s.lastWasBlank = IsWhiteSpace(s.lastChar);
 }
 
+// Whether text holds a tab or a line feed, eight bytes at a time: a byte
+// equal to c leaves a zero byte in w ^ c, which (v - 1) & ~v & 0x80 flags.
+inline bool HoldsTabOrLineFeed(std::string_view text) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  const auto flagged = [](uint64_t w) {
+    const uint64_t tab = w ^ (kOnes * '\t'), lineFeed = w ^ (kOnes * '\n');
+    return (((tab - kOnes) & ~tab) | ((lineFeed - kOnes) & ~lineFeed)) & (kOnes * 0x80);
+  };
+  const char* const p = text.data();
+  const size_t n = text.size();
+  if (n < 8) {
+    // Overlapping loads cover the text; the bytes they leave are blanks.
+    uint64_t w;
+    if (n >= 4) {
+      uint32_t head, tail;
+      std::memcpy(&head, p, 4);
+      std::memcpy(&tail, p + n - 4, 4);
+      w = head | uint64_t{tail} << 32;
+    } else if (n > 0) {
+      w = kOnes * ' ' << 24 | uint64_t{static_cast<unsigned char>(p[0])} |
+          uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
+          uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
+    } else {
+      return false;
+    }
+    return flagged(w) != 0;
+  }
+  size_t i = 0;
+  for (; i + 8 < n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (flagged(w)) return true;
+  }
+  uint64_t w;
+  std::memcpy(&w, p + n - 8, 8);
+  return flagged(w) != 0;
+}
+
 // EmitText of a text without line breaks or tabs, or else the full routine.
 inline void Text(FormatRun& run, std::string_view text) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  for (; p != end; ++p) {
-    if (static_cast<unsigned char>(*p - '\t') <= '\n' - '\t') {  // a tab or a line feed
-      EmitText(run, text);
-      return;
-    }
+  if (HoldsTabOrLineFeed(text)) {
+    EmitText(run, text);
+  } else {
+    PlainText(run, text);
   }
-  PlainText(run, text);
+}
+
+// EmitText of one line feed.
+inline void LineFeed(FormatRun& run) {
+  EngineState& s = run.engineState;
+  s.outputFile->Put('\n');
+  s.column = 0;
+  s.lineCount = Saturated(int64_t{s.lineCount} + 1);
+  s.lastWasBlank = true;
+  s.lastChar = '\n';
 }
 
 // Whether a token of length bytes, written at the current column, would make

@@ -121,7 +121,7 @@ namespace {
 
 [[gnu::noinline]] int Comment(FormatRun& run) {  // kept as written; the next token starts a new line
   emit::Text(run, Token());
-  emit::Text(run, "\n");
+  emit::LineFeed(run);
   return scan::kContinue;
 }
 

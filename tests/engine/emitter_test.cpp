@@ -142,6 +142,23 @@ TEST(StripBlanksTest, AgreesWithByteByByteAtEveryLengthAndPosition) {
   }
 }
 
+// The word-at-a-time search: every length around its load sizes, with a
+// tab, a line feed or one of their neighbours at every position.
+TEST(HoldsTabOrLineFeedTest, AgreesWithByteByByteAtEveryLengthAndPosition) {
+  for (int length = 0; length <= 20; ++length) {
+    for (int at = -1; at < length; ++at) {
+      for (char odd : std::string("\t\n\x08\x0B\x89\x8A\x00\r", 8)) {
+        std::string text;
+        for (int i = 0; i < length; ++i) text += static_cast<char>('a' + i);
+        if (at >= 0) text[static_cast<size_t>(at)] = odd;
+        const bool expected = text.find_first_of(std::string("\t\n")) != std::string::npos;
+        ASSERT_EQ(emit::HoldsTabOrLineFeed(text), expected)
+            << "length " << length << " at " << at << " byte " << int(odd);
+      }
+    }
+  }
+}
+
 TEST(BoundedStackTest, HoldsExactly1024) {
   BoundedStack<int32_t> stack;
   for (int i = 0; i < 1024; ++i) ASSERT_EQ(stack.Push(i), 0);
