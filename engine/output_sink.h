@@ -38,15 +38,15 @@ class OutputSink {
   // Writes count blanks. A sink whose write failed takes none: a huge
   // indentation would otherwise fill the buffer over and over for nothing.
   void PutBlanks(size_t count) {
-    // An indentation of up to 64: four stores of 16 blanks (the bytes past
+    // An indentation of up to 256: stores of 32 blanks (the bytes past
     // count are written over by what follows).
-    if (count <= 64 && sizeof(buffer_) - used_ >= 64 && !failed_) [[likely]] {
+    if (count <= 256 && sizeof(buffer_) - used_ >= 256 + 32 && !failed_) [[likely]] {
       char* const to = buffer_ + used_;
-      std::memset(to, ' ', 16);
-      if (count > 16) {
-        std::memset(to + 16, ' ', 16);
-        if (count > 32) std::memset(to + 32, ' ', 32);
-      }
+      size_t done = 0;
+      do {
+        std::memset(to + done, ' ', 32);
+        done += 32;
+      } while (done < count);
       used_ += count;
       return;
     }

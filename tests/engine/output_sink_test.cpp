@@ -23,9 +23,10 @@ class FailingOutput final : public FormatOutput {
 // Blanks after fill bytes already buffered, then a text that must follow
 // them directly (the fast paths store more blanks than they count).
 TEST(OutputSinkTest, BlanksAtEveryFillLevel) {
-  const size_t fills[] = {0, 1, 7, kBuffer - 65, kBuffer - 64, kBuffer - 63, kBuffer - 17,
-                          kBuffer - 16, kBuffer - 1, kBuffer};
-  const size_t counts[] = {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, kBuffer + 3};
+  const size_t fills[] = {0,           1,           7,           kBuffer - 289, kBuffer - 288,
+                          kBuffer - 287, kBuffer - 65, kBuffer - 64, kBuffer - 17,  kBuffer - 1,
+                          kBuffer};
+  const size_t counts[] = {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 255, 256, 257, kBuffer + 3};
   for (size_t fill : fills) {
     for (size_t count : counts) {
       std::string written;
