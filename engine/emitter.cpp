@@ -60,21 +60,21 @@ void EmitBlanks(FormatRun& run, int count) {
   if (count <= 0) return;
   EngineState& s = run.engineState;
   s.column = Saturated(int64_t{s.column} + count);
-  s.outputFile->PutBlanks(static_cast<size_t>(count));
   s.lastWasBlank = true;
   s.lastChar = ' ';
+  s.outputFile->PutBlanks(static_cast<size_t>(count));
 }
 
 void EmitNewLine(FormatRun& run, bool force) {
   EngineState& s = run.engineState;
   if (!force && s.lastChar == '\n') return;
   // Every line the layout ends carries one trailing blank.
-  if (s.lastChar != ' ' && s.lastChar != '\t') EmitBlank(run);
-  s.outputFile->Put('\n');
+  if (s.lastChar != ' ' && s.lastChar != '\t') emit::Blank(run);
   s.column = 0;
   s.lineCount = Saturated(int64_t{s.lineCount} + 1);
   s.lastWasBlank = true;
   s.lastChar = '\n';
+  s.outputFile->Put('\n');
 }
 
 void EmitKeyword(FormatRun& run, std::string_view word, bool breakBefore) {

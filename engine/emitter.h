@@ -37,11 +37,13 @@ void EmitToken(FormatRun& run, std::string_view token, bool plain = false);
 namespace emit {
 
 [[gnu::always_inline]] inline void Blank(FormatRun& run) {
+  // The bookkeeping first: a store into the output buffer may alias it
+  // and would make the compiler load it again.
   EngineState& s = run.engineState;
-  s.outputFile->Put(' ');
   s.column = Saturated(int64_t{s.column} + 1);
   s.lastWasBlank = true;
   s.lastChar = ' ';
+  s.outputFile->Put(' ');
 }
 
 // EmitText of a text that holds no line feed and no tab: a name, a keyword,
@@ -49,10 +51,21 @@ namespace emit {
 inline void PlainText(FormatRun& run, std::string_view text) {
   if (text.empty()) return;
   EngineState& s = run.engineState;
-  s.outputFile->Write(text.data(), text.size());
   s.column = Saturated(s.column + static_cast<int64_t>(text.size()));
   s.lastChar = text.back();
   s.lastWasBlank = IsWhiteSpace(s.lastChar);
+  s.outputFile->Write(text.data(), text.size());
+}
+
+// PlainText of a text that holds no white space at all (a name once its
+// blanks are stripped): its last byte is no blank.
+inline void BlankFreeText(FormatRun& run, std::string_view text) {
+  if (text.empty()) return;
+  EngineState& s = run.engineState;
+  s.column = Saturated(s.column + static_cast<int64_t>(text.size()));
+  s.lastChar = text.back();
+  s.lastWasBlank = false;
+  s.outputFile->Write(text.data(), text.size());
 }
 
 // Whether text holds a tab or a line feed, eight bytes at a time: a byte
@@ -105,11 +118,11 @@ inline void Text(FormatRun& run, std::string_view text) {
 // EmitText of one line feed.
 inline void LineFeed(FormatRun& run) {
   EngineState& s = run.engineState;
-  s.outputFile->Put('\n');
   s.column = 0;
   s.lineCount = Saturated(int64_t{s.lineCount} + 1);
   s.lastWasBlank = true;
   s.lastChar = '\n';
+  s.outputFile->Put('\n');
 }
 
 // Whether a token of length bytes, written at the current column, would make
@@ -133,6 +146,15 @@ inline void Token(FormatRun& run, std::string_view token) {
 inline void PlainToken(FormatRun& run, std::string_view token) {
   if (run.engineState.column != 0 && !PassesWrapLength(run, token.size())) {
     PlainText(run, token);
+  } else {
+    EmitToken(run, token, true);
+  }
+}
+
+// PlainToken of a token that holds no white space at all.
+inline void BlankFreeToken(FormatRun& run, std::string_view token) {
+  if (run.engineState.column != 0 && !PassesWrapLength(run, token.size())) {
+    BlankFreeText(run, token);
   } else {
     EmitToken(run, token, true);
   }
