@@ -32,6 +32,13 @@ void EmitKeyword(FormatRun& run, std::string_view word, bool breakBefore);
 // plain: the token holds no tab and no line feed (see emit::PlainText).
 void EmitToken(FormatRun& run, std::string_view token, bool plain = false);
 
+// In-place text routines; each returns the new length, never longer.
+// keywordCase: 0 upper, 1 as written, anything else lower.
+int ApplyKeywordCase(char* text, int length, int32_t keywordCase);
+int StripBlanks(char* text, int length);
+int CollapseBlanks(char* text, int length);
+int CountChar(std::string_view text, char c);
+
 // The hot paths of EmitText, EmitBlank, EnsureBlank and EmitToken, inline in
 // the actions (one call per token otherwise); emitter.cpp has the rest.
 namespace emit {
@@ -164,13 +171,30 @@ inline void BlankFreeToken(FormatRun& run, std::string_view token) {
   if (!run.engineState.lastWasBlank) Blank(run);
 }
 
+// StripBlanks of a name with its common case inline: up to 16 bytes, none
+// at or below the blank. Subtracting 0x21 from each byte sets the top bit of
+// every such byte (and of bytes from 0xA1 up, which StripBlanks then looks
+// at byte by byte).
+inline int StripName(char* text, int length) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  uint64_t flags;
+  if (length >= 8 && length <= 16) {
+    uint64_t head, tail;
+    std::memcpy(&head, text, 8);
+    std::memcpy(&tail, text + length - 8, 8);
+    flags = (head - kOnes * 0x21) | (tail - kOnes * 0x21);
+  } else if (length >= 4 && length < 8) {
+    uint32_t head, tail;
+    std::memcpy(&head, text, 4);
+    std::memcpy(&tail, text + length - 4, 4);
+    flags = (head | uint64_t{tail} << 32) - kOnes * 0x21;
+  } else {
+    return StripBlanks(text, length);
+  }
+  return flags & kOnes * 0x80 ? StripBlanks(text, length) : length;
+}
+
 }  // namespace emit
 
-// In-place text routines; each returns the new length, never longer.
-// keywordCase: 0 upper, 1 as written, anything else lower.
-int ApplyKeywordCase(char* text, int length, int32_t keywordCase);
-int StripBlanks(char* text, int length);
-int CollapseBlanks(char* text, int length);
-int CountChar(std::string_view text, char c);
 
 }  // namespace vorn

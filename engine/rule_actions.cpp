@@ -186,7 +186,7 @@ namespace {
 }
 
 [[gnu::noinline]] int Name(FormatRun& run) {  // host variables and identifiers, inner blanks dropped
-  emit::BlankFreeToken(run, Rewritten(StripBlanks));
+  emit::BlankFreeToken(run, Rewritten(emit::StripName));
   return scan::kContinue;
 }
 
