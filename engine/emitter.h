@@ -135,9 +135,7 @@ inline void LineFeed(FormatRun& run) {
 // Whether a token of length bytes, written at the current column, would make
 // the line longer than wrapLength with wrapping on.
 inline bool PassesWrapLength(const FormatRun& run, size_t length) {
-  return run.options.wrapLines &&
-         static_cast<int64_t>(run.engineState.column) + static_cast<int64_t>(length) >
-             run.options.wrapLength;
+  return int64_t{run.engineState.column} + static_cast<int64_t>(length) > run.wrapColumn;
 }
 
 // EmitToken of a token that needs neither a line break nor an indent.
