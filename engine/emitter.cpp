@@ -56,7 +56,10 @@ void EmitBlank(FormatRun& run) { emit::Blank(run); }
 
 void EnsureBlank(FormatRun& run) { emit::EnsureBlank(run); }
 
-void EmitBlanks(FormatRun& run, int count) {
+namespace {
+
+// The bodies of EmitBlanks and EmitNewLine, inline in EmitToken too.
+[[gnu::always_inline]] inline void Blanks(FormatRun& run, int count) {
   if (count <= 0) return;
   EngineState& s = run.engineState;
   s.column = Saturated(int64_t{s.column} + count);
@@ -65,7 +68,7 @@ void EmitBlanks(FormatRun& run, int count) {
   s.outputFile->PutBlanks(static_cast<size_t>(count));
 }
 
-void EmitNewLine(FormatRun& run, bool force) {
+[[gnu::always_inline]] inline void NewLine(FormatRun& run, bool force) {
   EngineState& s = run.engineState;
   if (!force && s.lastChar == '\n') return;
   // Every line the layout ends carries one trailing blank.
@@ -76,6 +79,12 @@ void EmitNewLine(FormatRun& run, bool force) {
   s.lastChar = '\n';
   s.outputFile->Put('\n');
 }
+
+}  // namespace
+
+void EmitBlanks(FormatRun& run, int count) { Blanks(run, count); }
+
+void EmitNewLine(FormatRun& run, bool force) { NewLine(run, force); }
 
 void EmitKeyword(FormatRun& run, std::string_view word, bool breakBefore) {
   const EngineState& s = run.engineState;
@@ -110,11 +119,11 @@ void EmitToken(FormatRun& run, std::string_view token, bool plain) {
   // indented below), unless it would split a UTF-8 character.
   if (s.column != 0 && emit::PassesWrapLength(run, token.size()) &&
       !(token.size() > 0 && InsideUtf8Character(s, token.front())))
-    EmitNewLine(run, true);
+    NewLine(run, true);
   if (s.column == 0) {
     const int indent = Top(run.currentContext.indentStack);
     if (indent < 0) [[unlikely]] run.Report(StatusKind::kUnbalancedNearToken, token);
-    EmitBlanks(run, indent);
+    Blanks(run, indent);
   }
   if (plain) {
     emit::PlainText(run, token);
