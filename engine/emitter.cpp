@@ -89,7 +89,7 @@ void EmitNewLine(FormatRun& run, bool force) { NewLine(run, force); }
 void EmitKeyword(FormatRun& run, std::string_view word, bool breakBefore) {
   const EngineState& s = run.engineState;
   const LayoutContext& c = run.currentContext;
-  if (s.column > 0 && breakBefore) EmitNewLine(run, false);
+  if (s.column > 0 && breakBefore) NewLine(run, false);
   const int64_t length = static_cast<int64_t>(word.size());
   int64_t lead;
   switch (run.options.alignment) {
@@ -103,13 +103,13 @@ void EmitKeyword(FormatRun& run, std::string_view word, bool breakBefore) {
       lead = int64_t{c.keywordColumn} - s.column;
       break;
   }
-  EmitBlanks(run, Saturated(std::max<int64_t>(lead, 0)));
+  Blanks(run, Saturated(std::max<int64_t>(lead, 0)));
   emit::PlainText(run, word);
   if (run.options.newLineAfterSelect) {
-    EmitNewLine(run, false);
+    NewLine(run, false);
   } else {
     const int64_t gap = int64_t{c.itemColumn} - s.column;
-    EmitBlanks(run, gap > 0 ? Saturated(gap) : 1);
+    Blanks(run, gap > 0 ? Saturated(gap) : 1);
   }
 }
 
