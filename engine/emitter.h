@@ -61,7 +61,7 @@ inline void PlainText(FormatRun& run, std::string_view text) {
   s.column = Saturated(s.column + static_cast<int64_t>(text.size()));
   s.lastChar = text.back();
   s.lastWasBlank = IsWhiteSpace(s.lastChar);
-  s.outputFile->Write(text.data(), text.size());
+  s.outputFile->WritePlain(text.data(), text.size());
 }
 
 // PlainText of a text that holds no white space at all (a name once its
@@ -72,7 +72,7 @@ inline void BlankFreeText(FormatRun& run, std::string_view text) {
   s.column = Saturated(s.column + static_cast<int64_t>(text.size()));
   s.lastChar = text.back();
   s.lastWasBlank = false;
-  s.outputFile->Write(text.data(), text.size());
+  s.outputFile->WritePlain(text.data(), text.size());
 }
 
 // Whether text holds a tab or a line feed, eight bytes at a time: a byte

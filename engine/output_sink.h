@@ -27,6 +27,16 @@ class OutputSink {
     }
     WriteSlowly(data, length);
   }
+  // Write of a text that holds no line feed: nothing to translate in CR LF
+  // mode.
+  void WritePlain(const char* data, size_t length) {
+    if (length <= sizeof(buffer_) - used_) [[likely]] {
+      CopyInto(buffer_ + used_, data, length);
+      used_ += length;
+      return;
+    }
+    WriteSlowly(data, length);
+  }
   void Put(char c) {
     if (used_ < sizeof(buffer_) && (c != '\n' || !writeCrLf_)) [[likely]] {
       buffer_[used_++] = c;

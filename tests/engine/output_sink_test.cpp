@@ -1,5 +1,5 @@
 // The run's output buffer: blank runs and texts written across the ends of
-// its fast paths and of the buffer itself, and a failed output.
+// its fast paths and of the buffer itself, CR LF mode, and a failed output.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,6 +44,24 @@ TEST(OutputSinkTest, BlanksAtEveryFillLevel) {
           << "fill " << fill << " count " << count;
     }
   }
+}
+
+TEST(OutputSinkTest, CrLfModeTranslatesEveryLineFeed) {
+  std::string written;
+  StringOutput output(written);
+  {
+    OutputSink sink(output, true);
+    sink.Write("a\nb\n", 4);
+    sink.WritePlain("cd", 2);
+    sink.Put('\n');
+    sink.PutBlanks(2);
+    sink.Put('e');
+    // Across the buffer's end as well.
+    const std::string filler(kBuffer - 1, 'x');
+    sink.WritePlain(filler.data(), filler.size());
+    sink.Write("\n\n", 2);
+  }
+  EXPECT_EQ(written, "a\r\nb\r\ncd\r\n  e" + std::string(kBuffer - 1, 'x') + "\r\n\r\n");
 }
 
 TEST(OutputSinkTest, FailedOutputTakesNoMoreBlanks) {
