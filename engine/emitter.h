@@ -169,11 +169,11 @@ inline void BlankFreeToken(FormatRun& run, std::string_view token) {
   if (!run.engineState.lastWasBlank) Blank(run);
 }
 
-// StripBlanks of a name with its common case inline: up to 16 bytes, none
-// at or below the blank. Subtracting 0x21 from each byte sets the top bit of
-// every such byte (and of bytes from 0xA1 up, which StripBlanks then looks
-// at byte by byte).
-inline int StripName(char* text, int length) {
+// Whether a name certainly holds nothing for StripBlanks to drop: 4 to 16
+// bytes (most names), none at or below the blank. Subtracting 0x21 from
+// each byte sets the top bit of every such byte (and of bytes from 0xA1 up:
+// those names are left to StripBlanks).
+inline bool NothingToStrip(const char* text, int length) {
   constexpr uint64_t kOnes = 0x0101010101010101u;
   uint64_t flags;
   if (length >= 8 && length <= 16) {
@@ -187,9 +187,9 @@ inline int StripName(char* text, int length) {
     std::memcpy(&tail, text + length - 4, 4);
     flags = (head | uint64_t{tail} << 32) - kOnes * 0x21;
   } else {
-    return StripBlanks(text, length);
+    return false;
   }
-  return flags & kOnes * 0x80 ? StripBlanks(text, length) : length;
+  return !(flags & kOnes * 0x80);
 }
 
 }  // namespace emit

@@ -185,8 +185,16 @@ namespace {
   return scan::kContinue;
 }
 
-[[gnu::noinline]] int Name(FormatRun& run) {  // host variables and identifiers, inner blanks dropped
-  emit::BlankFreeToken(run, Rewritten(emit::StripName));
+[[gnu::noinline]] int StrippedName(FormatRun& run) {
+  emit::BlankFreeToken(run, Rewritten(StripBlanks));
+  return scan::kContinue;
+}
+
+// Host variables and identifiers, inner blanks dropped. Most have none: those
+// go straight out, the rest (a tail call) through StripBlanks.
+[[gnu::noinline]] int Name(FormatRun& run) {
+  if (!emit::NothingToStrip(scan::tokenText, scan::tokenLength)) return StrippedName(run);
+  emit::BlankFreeToken(run, Token());
   return scan::kContinue;
 }
 

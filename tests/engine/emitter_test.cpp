@@ -116,9 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                                "abcdefgh_ijklmnop_q", "abcdefgh_ijklmnop_q"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Every length around the word-at-a-time paths (StripName's inline ones
-// too), with each white-space byte (and a high byte, which those paths flag
-// too) at every position.
+// Every length around the word-at-a-time paths (NothingToStrip's too), with
+// each white-space byte (and a high byte, which those paths flag too) at
+// every position.
 TEST(StripBlanksTest, AgreesWithByteByByteAtEveryLengthAndPosition) {
   const std::string six(" \t\n\r\v\f", 6);
   for (int c = 0; c < 256; ++c) {
@@ -134,11 +134,18 @@ TEST(StripBlanksTest, AgreesWithByteByByteAtEveryLengthAndPosition) {
         std::string expected;
         for (char ch : text)
           if (six.find(ch) == std::string::npos) expected += ch;
-        for (auto strip : {StripBlanks, emit::StripName}) {
-          std::string work = text;
-          const int n = strip(work.data(), length);
-          ASSERT_EQ(work.substr(0, static_cast<size_t>(n)), expected)
-              << "length " << length << " at " << at << " byte " << int(odd);
+        std::string work = text;
+        const int n = StripBlanks(work.data(), length);
+        ASSERT_EQ(work.substr(0, static_cast<size_t>(n)), expected)
+            << "length " << length << " at " << at << " byte " << int(odd);
+        // The inline test may leave a name to StripBlanks, but never pass
+        // one that holds white space; a plain name of 4 to 16 bytes it passes.
+        const bool passed = emit::NothingToStrip(text.data(), length);
+        if (passed) {
+          ASSERT_EQ(text, expected) << "length " << length << " at " << at << " byte " << int(odd);
+        }
+        if (at < 0 && length >= 4 && length <= 16) {
+          ASSERT_TRUE(passed) << "length " << length;
         }
       }
     }
