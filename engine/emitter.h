@@ -3,9 +3,11 @@
 // EmitNewLine, which keep the run's engineState true.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "engine/engine_state.h"
@@ -39,6 +41,13 @@ int StripBlanks(char* text, int length);
 int CollapseBlanks(char* text, int length);
 int CountChar(std::string_view text, char c);
 
+// Saturated(column + width) for the width of a text: never below the range
+// (a string_view is at most PTRDIFF_MAX long), so only its top is guarded.
+inline int32_t ColumnAfter(int32_t column, size_t width) {
+  return static_cast<int32_t>(std::min<int64_t>(int64_t{column} + static_cast<int64_t>(width),
+                                                std::numeric_limits<int32_t>::max()));
+}
+
 // The hot paths of EmitText, EmitBlank, EnsureBlank and EmitToken, inline in
 // the actions (one call per token otherwise); emitter.cpp has the rest.
 namespace emit {
@@ -58,7 +67,7 @@ namespace emit {
 inline void PlainText(FormatRun& run, std::string_view text) {
   if (text.empty()) return;
   EngineState& s = run.engineState;
-  s.column = Saturated(s.column + static_cast<int64_t>(text.size()));
+  s.column = ColumnAfter(s.column, text.size());
   s.lastChar = text.back();
   s.lastWasBlank = IsWhiteSpace(s.lastChar);
   s.outputFile->WritePlain(text.data(), text.size());
@@ -69,7 +78,7 @@ inline void PlainText(FormatRun& run, std::string_view text) {
 inline void BlankFreeText(FormatRun& run, std::string_view text) {
   if (text.empty()) return;
   EngineState& s = run.engineState;
-  s.column = Saturated(s.column + static_cast<int64_t>(text.size()));
+  s.column = ColumnAfter(s.column, text.size());
   s.lastChar = text.back();
   s.lastWasBlank = false;
   s.outputFile->WritePlain(text.data(), text.size());
