@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "engine/engine_state.h"
 #include "engine/output_sink.h"
@@ -201,6 +204,35 @@ int CollapseBlanks(char* text, int length) {
     }
   }
   return out;
+}
+
+bool LongTextHoldsTabOrLineFeed(std::string_view text) {
+  const char* const p = text.data();
+  const size_t n = text.size();
+  // Whole blocks, then the last block (overlapping the ones seen).
+#ifdef __SSE2__
+  const __m128i tab = _mm_set1_epi8('\t'), lineFeed = _mm_set1_epi8('\n');
+  const auto holds = [&](const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lineFeed))) != 0;
+  };
+  constexpr size_t kBlock = 16;
+#else
+  const auto holds = [](const char* at) {
+    uint64_t w;
+    std::memcpy(&w, at, 8);
+    return emit::TabOrLineFeedFlags(w) != 0;
+  };
+  constexpr size_t kBlock = 8;
+#endif
+  if (n < kBlock) {
+    for (size_t i = 0; i < n; ++i)
+      if (p[i] == '\t' || p[i] == '\n') return true;
+    return false;
+  }
+  for (size_t i = 0; i + kBlock < n; i += kBlock)
+    if (holds(p + i)) return true;
+  return holds(p + n - kBlock);
 }
 
 int CountChar(std::string_view text, char c) {

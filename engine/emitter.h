@@ -40,6 +40,8 @@ int ApplyKeywordCase(char* text, int length, int32_t keywordCase);
 int StripBlanks(char* text, int length);
 int CollapseBlanks(char* text, int length);
 int CountChar(std::string_view text, char c);
+// Whether a text of more than 16 bytes holds a tab or a line feed.
+bool LongTextHoldsTabOrLineFeed(std::string_view text);
 
 // Saturated(column + width) for the width of a text: never below the range
 // (a string_view is at most PTRDIFF_MAX long), so only its top is guarded.
@@ -84,42 +86,43 @@ inline void BlankFreeText(FormatRun& run, std::string_view text) {
   s.outputFile->WritePlain(text.data(), text.size());
 }
 
-// Whether text holds a tab or a line feed, eight bytes at a time: a byte
-// equal to c leaves a zero byte in w ^ c, which (v - 1) & ~v & 0x80 flags.
+// The top bit of each byte of w that is a tab or a line feed (and maybe of
+// bytes after one): a byte equal to c leaves a zero byte in w ^ c, which
+// (v - 1) & ~v & 0x80 flags.
+inline uint64_t TabOrLineFeedFlags(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  const uint64_t tab = w ^ (kOnes * '\t'), lineFeed = w ^ (kOnes * '\n');
+  return (((tab - kOnes) & ~tab) | ((lineFeed - kOnes) & ~lineFeed)) & (kOnes * 0x80);
+}
+
+// Whether text holds a tab or a line feed: up to 16 bytes by two overlapping
+// loads, longer texts out of line.
 inline bool HoldsTabOrLineFeed(std::string_view text) {
   constexpr uint64_t kOnes = 0x0101010101010101u;
-  const auto flagged = [](uint64_t w) {
-    const uint64_t tab = w ^ (kOnes * '\t'), lineFeed = w ^ (kOnes * '\n');
-    return (((tab - kOnes) & ~tab) | ((lineFeed - kOnes) & ~lineFeed)) & (kOnes * 0x80);
-  };
   const char* const p = text.data();
   const size_t n = text.size();
-  if (n < 8) {
-    // Overlapping loads cover the text; the bytes they leave are blanks.
-    uint64_t w;
-    if (n >= 4) {
-      uint32_t head, tail;
-      std::memcpy(&head, p, 4);
-      std::memcpy(&tail, p + n - 4, 4);
-      w = head | uint64_t{tail} << 32;
-    } else if (n > 0) {
-      w = kOnes * ' ' << 24 | uint64_t{static_cast<unsigned char>(p[0])} |
-          uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
-          uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
-    } else {
-      return false;
-    }
-    return flagged(w) != 0;
-  }
-  size_t i = 0;
-  for (; i + 8 < n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    if (flagged(w)) return true;
-  }
   uint64_t w;
-  std::memcpy(&w, p + n - 8, 8);
-  return flagged(w) != 0;
+  if (n >= 8) {
+    if (n > 16) return LongTextHoldsTabOrLineFeed(text);
+    uint64_t tail;
+    std::memcpy(&w, p, 8);
+    std::memcpy(&tail, p + n - 8, 8);
+    return (TabOrLineFeedFlags(w) | TabOrLineFeedFlags(tail)) != 0;
+  }
+  // The bytes the loads leave are blanks.
+  if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);
+    w = head | uint64_t{tail} << 32;
+  } else if (n > 0) {
+    w = kOnes * ' ' << 24 | uint64_t{static_cast<unsigned char>(p[0])} |
+        uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
+        uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
+  } else {
+    return false;
+  }
+  return TabOrLineFeedFlags(w) != 0;
 }
 
 // EmitText of a text without line breaks or tabs, or else the full routine.

@@ -152,10 +152,11 @@ TEST(StripBlanksTest, AgreesWithByteByByteAtEveryLengthAndPosition) {
   }
 }
 
-// The word-at-a-time search: every length around its load sizes, with a
-// tab, a line feed or one of their neighbours at every position.
+// The word- and block-at-a-time searches: every length around their load
+// sizes, with a tab, a line feed or one of their neighbours at every
+// position.
 TEST(HoldsTabOrLineFeedTest, AgreesWithByteByByteAtEveryLengthAndPosition) {
-  for (int length = 0; length <= 20; ++length) {
+  for (int length = 0; length <= 40; ++length) {
     for (int at = -1; at < length; ++at) {
       for (char odd : std::string("\t\n\x08\x0B\x89\x8A\x00\r", 8)) {
         std::string text;
@@ -163,6 +164,8 @@ TEST(HoldsTabOrLineFeedTest, AgreesWithByteByByteAtEveryLengthAndPosition) {
         if (at >= 0) text[static_cast<size_t>(at)] = odd;
         const bool expected = text.find_first_of(std::string("\t\n")) != std::string::npos;
         ASSERT_EQ(emit::HoldsTabOrLineFeed(text), expected)
+            << "length " << length << " at " << at << " byte " << int(odd);
+        ASSERT_EQ(LongTextHoldsTabOrLineFeed(text), expected)
             << "length " << length << " at " << at << " byte " << int(odd);
       }
     }
