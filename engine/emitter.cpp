@@ -59,40 +59,14 @@ void EmitBlank(FormatRun& run) { emit::Blank(run); }
 
 void EnsureBlank(FormatRun& run) { emit::EnsureBlank(run); }
 
-namespace {
+void EmitBlanks(FormatRun& run, int count) { emit::Blanks(run, count); }
 
-// The bodies of EmitBlanks and EmitNewLine, inline in EmitToken too.
-[[gnu::always_inline]] inline void Blanks(FormatRun& run, int count) {
-  if (count <= 0) return;
-  EngineState& s = run.engineState;
-  s.column = Saturated(int64_t{s.column} + count);
-  s.lastWasBlank = true;
-  s.lastChar = ' ';
-  s.outputFile->PutBlanks(static_cast<size_t>(count));
-}
-
-[[gnu::always_inline]] inline void NewLine(FormatRun& run, bool force) {
-  EngineState& s = run.engineState;
-  if (!force && s.lastChar == '\n') return;
-  // Every line the layout ends carries one trailing blank.
-  if (s.lastChar != ' ' && s.lastChar != '\t') emit::Blank(run);
-  s.column = 0;
-  s.lineCount = Saturated(int64_t{s.lineCount} + 1);
-  s.lastWasBlank = true;
-  s.lastChar = '\n';
-  s.outputFile->Put('\n');
-}
-
-}  // namespace
-
-void EmitBlanks(FormatRun& run, int count) { Blanks(run, count); }
-
-void EmitNewLine(FormatRun& run, bool force) { NewLine(run, force); }
+void EmitNewLine(FormatRun& run, bool force) { emit::NewLine(run, force); }
 
 void EmitKeyword(FormatRun& run, std::string_view word, bool breakBefore) {
   const EngineState& s = run.engineState;
   const LayoutContext& c = run.currentContext;
-  if (s.column > 0 && breakBefore) NewLine(run, false);
+  if (s.column > 0 && breakBefore) emit::NewLine(run, false);
   const int64_t length = static_cast<int64_t>(word.size());
   int64_t lead;
   switch (run.options.alignment) {
@@ -106,13 +80,13 @@ void EmitKeyword(FormatRun& run, std::string_view word, bool breakBefore) {
       lead = int64_t{c.keywordColumn} - s.column;
       break;
   }
-  Blanks(run, Saturated(std::max<int64_t>(lead, 0)));
+  emit::Blanks(run, Saturated(std::max<int64_t>(lead, 0)));
   emit::PlainText(run, word);
   if (run.options.newLineAfterSelect) {
-    NewLine(run, false);
+    emit::NewLine(run, false);
   } else {
     const int64_t gap = int64_t{c.itemColumn} - s.column;
-    Blanks(run, gap > 0 ? Saturated(gap) : 1);
+    emit::Blanks(run, gap > 0 ? Saturated(gap) : 1);
   }
 }
 
@@ -122,11 +96,11 @@ void EmitToken(FormatRun& run, std::string_view token, bool plain) {
   // indented below), unless it would split a UTF-8 character.
   if (s.column != 0 && emit::PassesWrapLength(run, token.size()) &&
       !(token.size() > 0 && InsideUtf8Character(s, token.front())))
-    NewLine(run, true);
+    emit::NewLine(run, true);
   if (s.column == 0) {
     const int indent = Top(run.currentContext.indentStack);
     if (indent < 0) [[unlikely]] run.Report(StatusKind::kUnbalancedNearToken, token);
-    Blanks(run, indent);
+    emit::Blanks(run, indent);
   }
   if (plain) {
     emit::PlainText(run, token);

@@ -50,8 +50,9 @@ inline int32_t ColumnAfter(int32_t column, size_t width) {
                                                 std::numeric_limits<int32_t>::max()));
 }
 
-// The hot paths of EmitText, EmitBlank, EnsureBlank and EmitToken, inline in
-// the actions (one call per token otherwise); emitter.cpp has the rest.
+// The hot paths of EmitText, EmitBlank, EnsureBlank, EmitBlanks, EmitNewLine
+// and EmitToken, inline in the actions (one call per token otherwise);
+// emitter.cpp has the rest.
 namespace emit {
 
 [[gnu::always_inline]] inline void Blank(FormatRun& run) {
@@ -62,6 +63,29 @@ namespace emit {
   s.lastWasBlank = true;
   s.lastChar = ' ';
   s.outputFile->Put(' ');
+}
+
+// The bodies of EmitBlanks and EmitNewLine, inline where a layout step
+// writes a line break and an indentation.
+[[gnu::always_inline]] inline void Blanks(FormatRun& run, int count) {
+  if (count <= 0) return;
+  EngineState& s = run.engineState;
+  s.column = Saturated(int64_t{s.column} + count);
+  s.lastWasBlank = true;
+  s.lastChar = ' ';
+  s.outputFile->PutBlanks(static_cast<size_t>(count));
+}
+
+[[gnu::always_inline]] inline void NewLine(FormatRun& run, bool force) {
+  EngineState& s = run.engineState;
+  if (!force && s.lastChar == '\n') return;
+  // Every line the layout ends carries one trailing blank.
+  if (s.lastChar != ' ' && s.lastChar != '\t') Blank(run);
+  s.column = 0;
+  s.lineCount = Saturated(int64_t{s.lineCount} + 1);
+  s.lastWasBlank = true;
+  s.lastChar = '\n';
+  s.outputFile->Put('\n');
 }
 
 // EmitText of a text that holds no line feed and no tab: a name, a keyword,

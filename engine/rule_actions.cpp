@@ -237,24 +237,9 @@ namespace {
   return scan::kContinue;
 }
 
-[[gnu::noinline]] int Open(FormatRun& run) {
-  OpenParen(run);
-  return scan::kContinue;
-}
-
-[[gnu::noinline]] int Close(FormatRun& run) {
-  CloseParen(run);
-  return scan::kContinue;
-}
-
 [[gnu::noinline]] int Comma(FormatRun& run) {
   emit::Token(run, ",");
   EndListItem(run);
-  return scan::kContinue;
-}
-
-[[gnu::noinline]] int StatementEnd(FormatRun& run) {
-  Semicolon(run);
   return scan::kContinue;
 }
 
@@ -325,10 +310,10 @@ constexpr ActionFunction ActionFor(Rule rule) {
     case Rule::kWhitespace: return &Whitespace;
     case Rule::kOuterJoinMark: return &OuterJoinMark;
     case Rule::kOneCharOperator: return &OneCharOperator;
-    case Rule::kOpenParen: return &Open;
-    case Rule::kCloseParen: return &Close;
+    case Rule::kOpenParen: return &OpenParen;
+    case Rule::kCloseParen: return &CloseParen;
     case Rule::kComma: return &Comma;
-    case Rule::kSemicolon: return &StatementEnd;
+    case Rule::kSemicolon: return &Semicolon;
     case Rule::kLineBreak: return &Continue;  // never chosen
     case Rule::kDefaultChar: return &Echo;
 
