@@ -104,11 +104,15 @@ done
 # load as much as the engine on a shared machine).
 if [ -x "$bench_exe" ]; then
   echo "engine alone on $(basename "$out/engine-50mb.sql"), medians of $runs runs (vorn_bench, FormatFile)"
-  VORN_BENCH_CORPUS=$out/engine-50mb.sql "$bench_exe" --benchmark_filter='BM_FormatCorpus/' \
+  VORN_BENCH_CORPUS=$out/engine-50mb.sql "$bench_exe" \
+    --benchmark_filter='BM_FormatCorpus/|BM_ClassifyCorpus|BM_RecordCorpus' \
     --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true 2>/dev/null |
     awk -v mb="$(size_mb "$out/engine-50mb.sql")" '/_median/ {
-      n = $1; sub(/^BM_FormatCorpus\//, "", n); sub(/_median$/, "", n)
-      printf "  %-10s %6.3f s %7.1f MB/s\n", n == "0" ? "one thread" : "pipelined", $2 / 1000, mb * 1000 / $2 }'
+      n = $1; sub(/_median$/, "", n)
+      name = n == "BM_FormatCorpus/0" ? "one thread" : n == "BM_FormatCorpus/1" ? "pipelined" : \
+             n == "BM_ClassifyCorpus" ? "  of one thread: the classification pass" : \
+             "  of one thread: the SQL matching"
+      printf "  %-42s %6.3f s %7.1f MB/s\n", name, $2 / 1000, mb * 1000 / $2 }'
 fi
 
 # Instructions: valgrind counts every instruction of the process; the count

@@ -135,3 +135,20 @@ void BM_RecordCorpus(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_RecordCorpus)->Unit(benchmark::kMillisecond);
+
+// The classification's look at the corpus on several threads (what a large
+// input gets in place of the pass itself).
+void BM_LookAtCorpus(benchmark::State& state) {
+  ScanCorpusFile(state, [] {
+    const int64_t saved = vorn::scan::pipelineMinBytes;
+    vorn::scan::pipelineMinBytes = 0;
+    vorn::RuleSet matched = 0;
+    vorn::scan::scanInput->Rewind();
+    const bool told = vorn::scan::LookInParallel(
+        *vorn::scan::scanInput, vorn::DETECT,
+        vorn::Rules({vorn::Rule::kDetectSpace, vorn::Rule::kDetectOther}), matched);
+    vorn::scan::pipelineMinBytes = saved;
+    return told ? 0 : 1;
+  });
+}
+BENCHMARK(BM_LookAtCorpus)->Unit(benchmark::kMillisecond)->UseRealTime();

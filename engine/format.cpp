@@ -62,6 +62,21 @@ InputHead ReadHead(ScanInput& input, bool findLineBreak) {
   return head;
 }
 
+// The classification pass's answer for a large input, found on several
+// threads: pure SQL when no scan failed, no embedded statement was matched
+// and an SQL keyword phrase was. Any other answer is left to the pass
+// itself, which the run then makes (its actions only look until then).
+// Blanks and single characters are the matches that may be cut anywhere.
+bool LooksLikePureSql(ScanInput& input) {
+  RuleSet matched = 0;
+  if (!scan::LookInParallel(input, DETECT, Rules({Rule::kDetectSpace, Rule::kDetectOther}),
+                            matched)) {
+    return false;
+  }
+  return !Contains(matched, Rule::kDetectExecSql) &&
+         (Contains(matched, Rule::kDetectKeyword) || Contains(matched, Rule::kDetectInsertInto));
+}
+
 class FileOutput final : public FormatOutput {
  public:
   explicit FileOutput(FILE* file) : file_(file) {}
@@ -105,8 +120,15 @@ FormatResult Format(const FormatRequest& request, ScanInput& input, FormatOutput
       return result;
     }
     scan::RestartScanner(&scanInput);  // nothing held over from an earlier run
-    scan::SetStartCondition(DETECT);
-    result.code = scan::RunScanner({RuleAction, &run, RuleActionFailed}, kSilentRules, kJoinedRules);
+    if (LooksLikePureSql(scanInput)) {
+      result.code = FormatPureSql(run);
+    } else {
+      scanInput.Rewind();
+      scan::RestartScanner(&scanInput);
+      scan::SetStartCondition(DETECT);
+      result.code =
+          scan::RunScanner({RuleAction, &run, RuleActionFailed}, kSilentRules, kJoinedRules);
+    }
     scan::scanInput = nullptr;
     if (!sink.Flush() && result.code == kFormatDone) result.code = kOutputWriteFailed;
     result.startIndent = run.options.startIndent;

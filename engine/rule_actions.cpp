@@ -253,11 +253,7 @@ namespace {
     run.Report(StatusKind::kNoSqlFound);
     return kNoSqlFound;
   }
-  RestartFormattingPass(run, StatusKind::kPureSql, true, SQL);
-  // Pure SQL never leaves SQL, and rejection depends on a match's text
-  // alone: the matching may run ahead on a thread of its own.
-  return scan::RunScannerPipelined({RuleAction, &run, RuleActionFailed}, kSilentRules,
-                                   kJoinedRules);
+  return FormatPureSql(run);
 }
 
 [[gnu::noinline]] int NoAction(FormatRun& run) {
@@ -334,6 +330,15 @@ constexpr auto kActions = [] {
 }();
 
 }  // namespace
+
+int FormatPureSql(FormatRun& run) {
+  run.engineState.sqlSeen = true;
+  RestartFormattingPass(run, StatusKind::kPureSql, true, SQL);
+  // Pure SQL never leaves SQL, and rejection depends on a match's text
+  // alone: the matching may run ahead on threads of its own.
+  return scan::RunScannerPipelined({RuleAction, &run, RuleActionFailed}, kSilentRules,
+                                   kJoinedRules);
+}
 
 int RuleAction(void* context, Rule rule) {
   return kActions[static_cast<uint8_t>(rule)](*static_cast<FormatRun*>(context));

@@ -19,6 +19,10 @@ int RuleAction(void* run, Rule rule);
 // why the scanner cannot go on.
 void RuleActionFailed(void* run, StatusKind why);
 
+// The classification pass found pure SQL: the formatting pass over the
+// whole input, as the end of that pass starts it. Returns the run's result.
+int FormatPureSql(FormatRun& run);
+
 // The rules whose action does nothing (the classification pass's comments,
 // strings, blanks and other characters), for scan::RunScanner to pass over.
 inline constexpr RuleSet kSilentRules =

@@ -1,16 +1,29 @@
-// Matching on a thread of its own, for passes whose matches depend on the
-// input alone. The matching thread runs the scanner with an action that
-// records each match (rule and length) in a batch; the calling thread runs
-// the real actions over each full batch while the next one is being
-// filled. A few batches go round between the two threads, so memory stays
-// bounded whatever the size of the input.
+// Matching on threads of their own, for passes whose matches depend on the
+// input alone: where a match starts and the text from there decide it.
 //
-// In such a pass every byte of the input belongs to one match, in order, so
-// a batch's text is a copy of what the scanner read, taken block by block
-// as it reads; what was read beyond the batch's last match opens the next
-// batch. The byte after a match is held under a NUL while its action runs,
-// as the scanner does in its own buffer, so an action sees and may rewrite
-// its text as it would there.
+// A reader thread cuts the input into segments and a few matching threads
+// record each segment's matches (rule and length) at once, every segment
+// from its first byte, as if a match started there. The calling thread runs
+// the real actions over the segments in input order while the next ones are
+// being matched, so memory stays bounded whatever the size of the input.
+//
+// Only the first segment is sure to start at a match. Every segment's
+// matching therefore runs on past its end, over the opening of the next
+// segment (its tail), and the calling thread joins the two where they meet:
+// the first position past the segment's end at which both saw a match
+// start. From there on the two sequences are the same, as each match
+// depends only on where it starts. Where they do not meet within the tail
+// (a segment that opens inside a long string or comment), the next segment
+// is matched again from where the tail ended, which is a true match start.
+//
+// A match never reads more than the scanner's buffer holds past its start,
+// so a segment's text holds its tail and that much beyond: a match that
+// starts before the tail's end is decided as on the whole input. The byte
+// after a match is held under a NUL while its action runs, as the scanner
+// does in its own buffer, so an action sees and may rewrite its text as it
+// would there.
+#include <algorithm>
+#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -26,166 +39,576 @@
 namespace vorn::scan {
 
 constinit thread_local int64_t pipelineMinBytes = int64_t{1} << 20;
+constinit thread_local size_t pipelineSegmentBytes = size_t{256} << 10;
+constinit thread_local int pipelineMatchingThreads = 0;
 
 namespace {
 
-// A batch is handed over once its matches cover kHandOverText bytes. Its text
-// then holds at most one match more (16,383 bytes) and what the scanner
-// holds beyond it (16,384 at most, 8,192 of it read last).
-constexpr size_t kHandOverText = size_t{48} << 10;
-constexpr size_t kBatchText = kHandOverText + (size_t{48} << 10);
-constexpr size_t kBatchMatches = size_t{1} << 14;
-constexpr int kBatchCount = 4;
+// How far past its end a segment's matching runs to meet the next one.
+constexpr size_t kTailBytes = size_t{16} << 10;
+// What the scanner may read past a match's start to decide it (its buffer).
+constexpr size_t kMatchReach = size_t{16} << 10;
+// A segment's text past its end: its tail and the reach of the tail's last match.
+constexpr size_t kOverlap = kTailBytes + kMatchReach + 16;
+// A segment at least this long is sure to hold where the tail of the one
+// before it ends (even when the tail's last match is the longest there is).
+constexpr size_t kMinSegment = 2 * kOverlap;
 constexpr int kLengthBits = MatchRecorder::kLengthBits;
+// What ends a segment's matching at the end of its tail.
+constexpr int kTailEnds = 1;
+// The reader's block reads.
+constexpr size_t kReadBlock = size_t{64} << 10;
 
-struct Batch {
-  uint32_t matches[kBatchMatches];
+inline size_t LengthOf(uint32_t match) {
+  return match & ((uint32_t{1} << kLengthBits) - 1);
+}
+
+// A match that a look records: where it starts and ends, and its rule.
+struct Seen {
+  int64_t start;
+  int64_t end;
+  Rule rule;
+};
+
+struct Segment {
+  explicit Segment(size_t size)
+      : text(new char[size + kOverlap + 2]) {}
+
+  // Set by the reader.
+  int64_t start = 0;     // where the segment's text starts in the input
+  size_t size = 0;       // its own bytes: text[0, size)
+  size_t textSize = 0;   // size and what follows it: the whole rest for the last one
+  bool last = false;     // the input ends (or fails) at textSize
+  bool readFailed = false;  // ... with a failed read
+  std::unique_ptr<char[]> text;
+
+  // Set by the matching: matches from scanFrom on, and how the matching ended.
+  int64_t scanFrom = 0;
+  std::vector<uint32_t> matches;
+  std::vector<struct Seen> seen;  // a look's matches
   size_t matchCount = 0;
-  size_t textUsed = 0;
-  char text[kBatchText + 1];  // + 1 for the NUL after the last match
-  // The last batch says how the matching ended: at the end of the input,
-  // or with result for the reason failure.
-  bool last = false;
-  bool endOfInput = false;
-  int result = 0;
+  int result = 0;  // kTailEnds, 0 at the end of the input, or a failure's result
   StatusKind failure = StatusKind::kNoActionFound;
+  bool matched = false;
 };
 
-// Batches handed from the matching thread to the calling thread and back.
-class Pipe {
+// The text of one segment as the scanner's input, from a given offset; it
+// ends as the whole input ends when the segment is the last.
+class SegmentInput final : public ScanInput {
  public:
-  Pipe() : batches_(kBatchCount) {
-    for (Batch& b : batches_) empty_.push_back(&b);
-  }
-
-  // A batch to fill; nullptr once the calling thread has stopped.
-  Batch* TakeEmpty() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return stopped_ || !empty_.empty(); });
-    if (stopped_) return nullptr;
-    Batch* b = empty_.back();
-    empty_.pop_back();
-    return b;
-  }
-  void PutFull(Batch* b) {
-    {
-      std::lock_guard lock(mutex_);
-      full_.push_back(b);
-    }
-    changed_.notify_all();
-  }
-  Batch* TakeFull() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !full_.empty(); });
-    Batch* b = full_.front();
-    full_.pop_front();
-    return b;
-  }
-  void PutEmpty(Batch* b) {
-    b->matchCount = 0;
-    b->textUsed = 0;
-    {
-      std::lock_guard lock(mutex_);
-      empty_.push_back(b);
-    }
-    changed_.notify_all();
-  }
-  // The actions need no more matches: the matching thread stops at its
-  // next batch.
-  void Stop() {
-    {
-      std::lock_guard lock(mutex_);
-      stopped_ = true;
-    }
-    changed_.notify_all();
-  }
-
- private:
-  std::vector<Batch> batches_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<Batch*> empty_;
-  std::deque<Batch*> full_;
-  bool stopped_ = false;
-};
-
-// The input as the scanner reads it, each block also appended to the text
-// of the batch being filled.
-class CopyingInput final : public ScanInput {
- public:
-  CopyingInput(ScanInput& input, Batch*& batch) : input_(input), batch_(batch) {}
+  SegmentInput(const Segment& s, size_t from) : s_(s), position_(from) {}
   size_t Read(char* dst, size_t max) override {
-    const size_t n = input_.Read(dst, max);
-    Batch& b = *batch_;
-    const size_t room = kBatchText - b.textUsed;
-    std::memcpy(b.text + b.textUsed, dst, n < room ? n : room);
-    b.textUsed += n < room ? n : room;
+    const size_t n = std::min(max, s_.textSize - position_);
+    std::memcpy(dst, s_.text.get() + position_, n);
+    position_ += n;
+    failed_ = n == 0 && s_.readFailed;
     return n;
   }
-  bool Failed() const override { return input_.Failed(); }
-  void Rewind() override { input_.Rewind(); }
-  int64_t SizeHint() const override { return input_.SizeHint(); }
+  bool Failed() const override { return failed_; }
+  void Rewind() override {}
 
  private:
-  ScanInput& input_;
-  Batch*& batch_;
+  const Segment& s_;
+  size_t position_;
+  bool failed_ = false;
 };
 
-// What ends the matching thread's run when the calling thread has stopped.
-constexpr int kMatchingStops = 1;
+struct SegmentRecorder : MatchRecorder {
+  Segment* segment = nullptr;
 
-struct BatchRecorder : MatchRecorder {
-  Pipe* pipe = nullptr;
-  Batch* batch = nullptr;
-
-  void Aim() {
-    next = batch->matches + batch->matchCount;
-    end = batch->matches + kBatchMatches;
-  }
-  // Hands the full batch over; what was read beyond its last match opens
-  // the next one.
-  static int HandOver(MatchRecorder& recorder) {
-    BatchRecorder& r = static_cast<BatchRecorder&>(recorder);
-    Batch* const full = r.batch;
-    full->matchCount = static_cast<size_t>(r.next - full->matches);
-    Batch* const next = r.pipe->TakeEmpty();
-    if (!next) {
-      r.batch = nullptr;
-      return kMatchingStops;
-    }
-    next->textUsed = full->textUsed - r.covered;
-    std::memcpy(next->text, full->text + r.covered, next->textUsed);
-    full->textUsed = r.covered;
-    r.pipe->PutFull(full);
-    r.batch = next;
-    r.covered = 0;
-    r.Aim();
+  // The matches cover the tail: the segment is done. Otherwise the array
+  // is full: it grows.
+  static int Flush(MatchRecorder& recorder) {
+    SegmentRecorder& r = static_cast<SegmentRecorder&>(recorder);
+    if (r.covered >= r.limit) return kTailEnds;
+    std::vector<uint32_t>& m = r.segment->matches;
+    const size_t used = static_cast<size_t>(r.next - m.data());
+    m.resize(m.size() * 2);
+    r.next = m.data() + used;
+    r.end = m.data() + m.size();
     return kContinue;
   }
 };
 
-void MatchInto(Pipe& pipe, ScanInput* input, int condition, RuleSet silentRules,
-               RuleSet joinedRules) {
-  BatchRecorder recorder;
-  recorder.pipe = &pipe;
-  recorder.batch = pipe.TakeEmpty();
-  if (!recorder.batch) return;
-  recorder.Aim();
-  recorder.limit = kHandOverText;
-  recorder.flush = BatchRecorder::HandOver;
-  CopyingInput copying(*input, recorder.batch);
-  RestartScanner(&copying);
-  SetStartCondition(condition);
-  const int result = RecordMatches(recorder, silentRules, joinedRules);
+// What the matchers do with a segment, from its byte from (a match start
+// when the segment is matched again), up to the end of its tail.
+struct Pass {
+  int condition;
+  RuleSet silentRules;
+  RuleSet joinedRules;
+  void (*match)(Segment& s, size_t from, const Pass& pass);
+  // The same for a segment matched before from a wrong start, from a true
+  // start: it may stop where it meets what was matched before.
+  void (*rematch)(Segment& s, size_t from, const Pass& pass);
+};
+
+// Records the matches (rule and length).
+void MatchSegment(Segment& s, size_t from, const Pass& pass) {
+  if (s.matches.empty()) {
+    try {
+      s.matches.resize(std::max<size_t>(s.size / 4, 1024));
+    } catch (const std::bad_alloc&) {
+      s.result = kScannerInternalError;
+      s.failure = StatusKind::kOutOfMemory;
+      s.scanFrom = s.start + static_cast<int64_t>(from);
+      s.matchCount = 0;
+      return;
+    }
+  }
+  SegmentRecorder recorder;
+  recorder.segment = &s;
+  recorder.next = s.matches.data();
+  recorder.end = s.matches.data() + s.matches.size();
+  // (A segment rescanned from past its tail's end keeps its first match only.)
+  recorder.limit = s.last ? SIZE_MAX : from < s.size + kTailBytes ? s.size + kTailBytes - from : 1;
+  recorder.flush = SegmentRecorder::Flush;
+  SegmentInput input(s, from);
+  RestartScanner(&input);
+  SetStartCondition(pass.condition);
+  s.result = RecordMatches(recorder, pass.silentRules, pass.joinedRules);
   scanInput = nullptr;
-  Batch* const batch = recorder.batch;
-  if (!batch) return;
-  batch->matchCount = static_cast<size_t>(recorder.next - batch->matches);
-  batch->last = true;
-  batch->endOfInput = recorder.endOfInput;
-  batch->result = result;
-  batch->failure = recorder.failure;
-  pipe.PutFull(batch);
+  s.scanFrom = s.start + static_cast<int64_t>(from);
+  s.matchCount = static_cast<size_t>(recorder.next - s.matches.data());
+  s.failure = recorder.failure;
+}
+
+// What ends a second matching or look where it meets the first.
+constexpr int kJoined = 2;
+// How many bytes a second matching records between looks for the first.
+constexpr size_t kJoinCheckBytes = 64;
+
+// Records a second matching of a segment and stops at the first match that
+// starts where one of the first matching started.
+struct RejoiningRecorder : MatchRecorder {
+  std::vector<uint32_t> matches;
+  size_t checked = 0;       // matches[0, checked) start where none of before did
+  int64_t checkedAt = 0;    // where matches[checked] starts
+  const uint32_t* before = nullptr;  // the first matching's next match...
+  const uint32_t* beforeEnd = nullptr;
+  int64_t beforeAt = 0;     // ... and where it starts
+  size_t tailLimit = SIZE_MAX;
+
+  static int Flush(MatchRecorder& recorder) {
+    RejoiningRecorder& r = static_cast<RejoiningRecorder&>(recorder);
+    const size_t recorded = static_cast<size_t>(r.next - r.matches.data());
+    for (;;) {
+      while (r.before != r.beforeEnd && r.beforeAt < r.checkedAt) {
+        r.beforeAt += static_cast<int64_t>(LengthOf(*r.before++));
+      }
+      if (r.beforeAt == r.checkedAt) {
+        r.next = r.matches.data() + r.checked;
+        return kJoined;
+      }
+      if (r.checked == recorded) break;
+      r.checkedAt += static_cast<int64_t>(LengthOf(r.matches[r.checked++]));
+    }
+    if (r.covered >= r.tailLimit) return kTailEnds;
+    if (r.next == r.end) {
+      r.matches.resize(r.matches.size() * 2);
+      r.next = r.matches.data() + recorded;
+      r.end = r.matches.data() + r.matches.size();
+    }
+    r.limit = std::min(r.covered + kJoinCheckBytes, r.tailLimit);
+    return kContinue;
+  }
+};
+
+// MatchSegment from a true start, up to where it meets the first matching:
+// from there on the first matching's matches stand.
+void MatchAgain(Segment& s, size_t from, const Pass& pass) {
+  if (s.matches.empty()) return MatchSegment(s, from, pass);
+  RejoiningRecorder recorder;
+  try {
+    recorder.matches.resize(1024);
+    const int64_t origin = s.start + static_cast<int64_t>(from);
+    recorder.next = recorder.matches.data();
+    recorder.end = recorder.matches.data() + recorder.matches.size();
+    recorder.checkedAt = origin;
+    recorder.before = s.matches.data();
+    recorder.beforeEnd = s.matches.data() + s.matchCount;
+    recorder.beforeAt = s.scanFrom;
+    recorder.tailLimit =
+        s.last ? SIZE_MAX : from < s.size + kTailBytes ? s.size + kTailBytes - from : 1;
+    recorder.limit = std::min(kJoinCheckBytes, recorder.tailLimit);
+    recorder.flush = RejoiningRecorder::Flush;
+    SegmentInput input(s, from);
+    RestartScanner(&input);
+    SetStartCondition(pass.condition);
+    const int result = RecordMatches(recorder, pass.silentRules, pass.joinedRules);
+    scanInput = nullptr;
+    size_t count = static_cast<size_t>(recorder.next - recorder.matches.data());
+    if (result == kJoined) {
+      // The first matching's result stands.
+      const size_t rest = static_cast<size_t>(recorder.beforeEnd - recorder.before);
+      recorder.matches.resize(count + rest);
+      std::copy(recorder.before, recorder.beforeEnd, recorder.matches.begin() +
+                                                         static_cast<std::ptrdiff_t>(count));
+      count += rest;
+    } else {
+      s.result = result;
+      s.failure = recorder.failure;
+    }
+    s.matches.swap(recorder.matches);
+    s.matchCount = count;
+    s.scanFrom = origin;
+  } catch (const std::bad_alloc&) {
+    scanInput = nullptr;
+    MatchSegment(s, from, pass);
+  }
+}
+
+// Records where the matches that reach the action are (all but silentRules'),
+// for a pass whose actions only look.
+void LookAtSegment(Segment& s, size_t from, const Pass& pass) {
+  s.seen.clear();
+  s.scanFrom = s.start + static_cast<int64_t>(from);
+  const int64_t origin = s.scanFrom;
+  const int64_t tailEnd =
+      s.last ? INT64_MAX : s.start + static_cast<int64_t>(s.size + kTailBytes);
+  auto look = [&](Rule rule) -> int {
+    if (IsEndOfInput(rule)) return 0;
+    const int64_t at = origin + TokenPosition();
+    if (at >= tailEnd) return kTailEnds;
+    s.seen.push_back({at, at + tokenLength, rule});
+    return kContinue;
+  };
+  SegmentInput input(s, from);
+  RestartScanner(&input);
+  SetStartCondition(pass.condition);
+  try {
+    s.result = RunScanner(ActionOf(look), pass.silentRules, pass.joinedRules);
+  } catch (const std::bad_alloc&) {
+    RestartScanner(nullptr);
+    s.result = kScannerInternalError;
+  }
+  scanInput = nullptr;
+  // The end of a text that is not the end of the input ends the tail.
+  if (s.result == 0 && !s.last) s.result = kTailEnds;
+}
+
+// LookAtSegment from a true start, stopping at the first position that
+// starts a match for both looks (one inside a recorded match of neither):
+// from there on the first look's matches stand.
+void LookAgain(Segment& s, size_t from, const Pass& pass) {
+  // A failed look is not known to its end.
+  if (s.result != kTailEnds && s.result != 0) return LookAtSegment(s, from, pass);
+  std::vector<Seen> before;
+  before.swap(s.seen);
+  const int resultBefore = s.result;
+  s.scanFrom = s.start + static_cast<int64_t>(from);
+  const int64_t origin = s.scanFrom;
+  const int64_t tailEnd =
+      s.last ? INT64_MAX : s.start + static_cast<int64_t>(s.size + kTailBytes);
+  int64_t gap = origin;  // from here to the next recorded match, every position starts one
+  size_t j = 0;
+  size_t joined = 0;  // before's first match after the meeting point
+  auto look = [&](Rule rule) -> int {
+    const int64_t at = IsEndOfInput(rule) ? INT64_MAX : origin + TokenPosition();
+    int64_t x = gap;
+    for (;;) {
+      while (j < before.size() && before[j].end <= x) ++j;
+      if (j < before.size() && before[j].start < x) {
+        x = before[j].end;
+        continue;
+      }
+      break;
+    }
+    if (x <= at && x < INT64_MAX) {
+      joined = j;
+      return kJoined;
+    }
+    if (IsEndOfInput(rule)) return 0;
+    if (at >= tailEnd) return kTailEnds;
+    s.seen.push_back({at, at + tokenLength, rule});
+    gap = at + tokenLength;
+    return kContinue;
+  };
+  SegmentInput input(s, from);
+  RestartScanner(&input);
+  SetStartCondition(pass.condition);
+  try {
+    s.result = RunScanner(ActionOf(look), pass.silentRules, pass.joinedRules);
+    if (s.result == kJoined) {
+      s.seen.insert(s.seen.end(), before.begin() + static_cast<std::ptrdiff_t>(joined),
+                    before.end());
+      s.result = resultBefore;
+    }
+  } catch (const std::bad_alloc&) {
+    RestartScanner(nullptr);
+    s.result = kScannerInternalError;
+  }
+  scanInput = nullptr;
+  if (s.result == 0 && !s.last) s.result = kTailEnds;
+}
+
+class Pipeline {
+ public:
+  Pipeline(ScanInput& input, const Pass& pass, size_t segmentBytes, int matchers)
+      : input_(input), pass_(pass), segmentBytes_(segmentBytes) {
+    // Each matcher busy, one being read, one waiting for the next one's
+    // opening, and the two the actions are joining.
+    for (int i = 0; i < matchers + 4; ++i) {
+      segments_.push_back(std::make_unique<Segment>(segmentBytes));
+      free_.push_back(segments_.back().get());
+    }
+  }
+
+  // Starts the matchers, then the reader; false when no matcher or no
+  // reader could be had, before anything was read (the ones started stop
+  // with the pipeline).
+  bool Start(int matchers) {
+    try {
+      for (int i = 0; i < matchers; ++i) threads_.emplace_back(&Pipeline::Match, this);
+    } catch (const std::system_error&) {
+      if (threads_.empty()) return false;
+    }
+    try {
+      threads_.emplace_back(&Pipeline::Read, this);
+    } catch (const std::system_error&) {
+      return false;
+    }
+    return true;
+  }
+
+  ~Pipeline() {
+    {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    jobAdded_.notify_all();
+    segmentFreed_.notify_all();
+    segmentMatched_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  // The next segment in input order, once matched; nullptr after Stop.
+  Segment* TakeMatched() {
+    std::unique_lock lock(mutex_);
+    segmentMatched_.wait(
+        lock, [&] { return stopped_ || (!ordered_.empty() && ordered_.front()->matched); });
+    if (stopped_) return nullptr;
+    Segment* s = ordered_.front();
+    ordered_.pop_front();
+    return s;
+  }
+
+  // Matches s again from from, a true match start, ahead of other work.
+  void Rematch(Segment& s, size_t from) {
+    std::unique_lock lock(mutex_);
+    s.matched = false;
+    jobs_.push_front({&s, from, true});
+    jobAdded_.notify_one();
+    segmentMatched_.wait(lock, [&] { return s.matched; });
+  }
+
+  void Release(Segment* s) {
+    {
+      std::lock_guard lock(mutex_);
+      free_.push_back(s);
+    }
+    segmentFreed_.notify_one();
+  }
+
+ private:
+  struct Job {
+    Segment* segment;
+    size_t from;
+    bool again;
+  };
+
+  Segment* TakeFree() {
+    std::unique_lock lock(mutex_);
+    segmentFreed_.wait(lock, [&] { return stopped_ || !free_.empty(); });
+    if (stopped_) return nullptr;
+    Segment* s = free_.back();
+    free_.pop_back();
+    return s;
+  }
+
+  void Publish(Segment* s) {
+    s->matched = false;
+    {
+      std::lock_guard lock(mutex_);
+      ordered_.push_back(s);
+      jobs_.push_back({s, 0, false});
+    }
+    jobAdded_.notify_one();
+  }
+
+  // Reads up to segmentBytes_ bytes into s; true when the input ended.
+  bool Fill(Segment& s) {
+    size_t n = 0;
+    bool ended = false;
+    while (n < segmentBytes_) {
+      const size_t got = input_.Read(s.text.get() + n, std::min(kReadBlock, segmentBytes_ - n));
+      if (got == 0) {
+        ended = true;
+        s.readFailed = input_.Failed();
+        break;
+      }
+      n += got;
+    }
+    s.size = s.textSize = n;
+    return ended;
+  }
+
+  // A segment is handed to the matchers once the opening of the next one is
+  // read and copied behind it; a short rest joins the segment before it.
+  void Read() {
+    Segment* current = TakeFree();
+    if (!current) return;
+    current->start = 0;
+    current->last = current->readFailed = false;
+    bool ended = Fill(*current);
+    for (;;) {
+      if (ended) {
+        current->last = true;
+        Publish(current);
+        return;
+      }
+      Segment* next = TakeFree();
+      if (!next) return;
+      next->start = current->start + static_cast<int64_t>(current->size);
+      next->last = next->readFailed = false;
+      ended = Fill(*next);
+      if (ended && next->size < kOverlap) {
+        std::memcpy(current->text.get() + current->size, next->text.get(), next->size);
+        current->size = current->textSize = current->size + next->size;
+        current->readFailed = next->readFailed;
+        Release(next);
+        continue;  // current ends the input
+      }
+      std::memcpy(current->text.get() + current->size, next->text.get(), kOverlap);
+      current->textSize = current->size + kOverlap;
+      Publish(current);
+      current = next;
+    }
+  }
+
+  void Match() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(mutex_);
+        jobAdded_.wait(lock, [&] { return stopped_ || !jobs_.empty(); });
+        if (stopped_) return;
+        job = jobs_.front();
+        jobs_.pop_front();
+      }
+      (job.again ? pass_.rematch : pass_.match)(*job.segment, job.from, pass_);
+      {
+        std::lock_guard lock(mutex_);
+        job.segment->matched = true;
+      }
+      segmentMatched_.notify_one();  // only the calling thread waits for it
+    }
+  }
+
+  ScanInput& input_;
+  const Pass pass_;
+  const size_t segmentBytes_;
+  std::vector<std::unique_ptr<Segment>> segments_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable jobAdded_;       // the matchers wait for jobs
+  std::condition_variable segmentFreed_;   // the reader waits for room
+  std::condition_variable segmentMatched_; // the calling thread waits for matches
+  std::vector<Segment*> free_;
+  std::deque<Segment*> ordered_;  // read, in input order, until the actions take them
+  std::deque<Job> jobs_;
+  bool stopped_ = false;
+};
+
+// Runs the actions of s's matches from its k-th, at pos, while they start
+// before until; each match's next byte is held under a NUL. Returns the
+// last action's result.
+int Deliver(const Action& action, Segment& s, size_t& k, int64_t& pos, int64_t until) {
+  // In locals: the actions may write anywhere, so fields would be loaded
+  // again after every call.
+  const auto function = action.function;
+  void* const context = action.context;
+  uint32_t* const first = s.matches.data();
+  const uint32_t* match = first + k;
+  const uint32_t* const end = first + s.matchCount;
+  char* const base = s.text.get() - s.start;
+  char* text = base + pos;
+  const char* const stop = base + std::min(until, s.start + static_cast<int64_t>(s.textSize) + 1);
+  int result = kContinue;
+  while (match != end && text < stop) {
+    // The match read once: tokenLength may alias it.
+    const uint32_t m = *match++;
+    const size_t length = LengthOf(m);
+    const Rule rule = static_cast<Rule>(m >> kLengthBits);
+    char* const after = text + length;
+    const char held = *after;
+    *after = '\0';
+    tokenText = text;
+    tokenLength = static_cast<int>(length);
+    result = function(context, rule);
+    *after = held;
+    text = after;
+    if (result != kContinue) break;
+  }
+  k = static_cast<size_t>(match - first);
+  pos = text - base;
+  return result;
+}
+
+size_t SegmentBytes() { return std::max(pipelineSegmentBytes, kMinSegment); }
+
+// One fewer than the processors, at most limit: the calling thread has its
+// own work.
+int MatchingThreads(int limit) {
+  if (pipelineMatchingThreads > 0) return pipelineMatchingThreads;
+  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(processors - 1, 1, limit);
+}
+
+// The actions over the segments in order, each joined to the next where
+// their matches meet. Returns kContinue when the input ended and its action
+// went on.
+int RunActions(Pipeline& pipeline, const Action& action, int condition) {
+  Segment* current = pipeline.TakeMatched();
+  if (!current) return kScannerInternalError;
+  size_t k = 0;  // current's next match, at pos
+  int64_t pos = current->scanFrom;
+  int result;
+  for (;;) {
+    result = Deliver(action, *current, k, pos, current->start + static_cast<int64_t>(current->size));
+    if (result != kContinue) return result;
+    if (current->result != kTailEnds) break;
+    // The tail's matches, up to the first start that the next segment shares.
+    Segment* next = pipeline.TakeMatched();
+    if (!next) return kScannerInternalError;
+    size_t j = 0;
+    int64_t at = next->scanFrom;
+    for (;;) {
+      while (j < next->matchCount && at < pos) at += static_cast<int64_t>(LengthOf(next->matches[j++]));
+      if (at == pos) break;
+      if (k == current->matchCount) {
+        pipeline.Rematch(*next, static_cast<size_t>(pos - next->start));
+        j = 0;
+        break;
+      }
+      result = Deliver(action, *current, k, pos, pos + 1);
+      if (result != kContinue) return result;
+    }
+    pipeline.Release(current);
+    current = next;
+    k = j;
+  }
+  // The matching ended within current: its remaining matches, then the end
+  // of the input or the failure.
+  result = Deliver(action, *current, k, pos, INT64_MAX);
+  if (result != kContinue) return result;
+  if (current->result == 0) {
+    char noText[1] = {'\0'};
+    tokenText = noText;
+    tokenLength = 0;
+    return action(EndOfInput(condition));
+  }
+  action.Failed(current->failure);
+  return current->result;
 }
 
 }  // namespace
@@ -196,61 +619,92 @@ int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joine
     return RunScanner(action, silentRules, joinedRules);
   }
   const int condition = CurrentStartCondition();
-  std::unique_ptr<Pipe> pipe;
-  std::thread matcher;
-  try {
-    pipe = std::make_unique<Pipe>();
-    matcher = std::thread(MatchInto, std::ref(*pipe), input, condition, silentRules, joinedRules);
-  } catch (const std::system_error&) {
-    return RunScanner(action, silentRules, joinedRules);
-  } catch (const std::bad_alloc&) {
-    return RunScanner(action, silentRules, joinedRules);
+  // The actions bound the pace: a few matchers keep up with them.
+  const int matchers = MatchingThreads(3);
+  const size_t segmentBytes = SegmentBytes();
+  int result;
+  {
+    std::unique_ptr<Pipeline> pipeline;
+    try {
+      pipeline = std::make_unique<Pipeline>(
+          *input, Pass{condition, silentRules, joinedRules, MatchSegment, MatchAgain}, segmentBytes,
+          matchers);
+    } catch (const std::bad_alloc&) {
+      return RunScanner(action, silentRules, joinedRules);
+    }
+    if (!pipeline->Start(matchers)) {
+      pipeline.reset();
+      return RunScanner(action, silentRules, joinedRules);
+    }
+    result = RunActions(*pipeline, action, condition);
   }
-
-  int result = kContinue;
-  for (;;) {
-    Batch* b = pipe->TakeFull();
-    char* text = b->text;
-    // In locals: the actions may write anywhere, so the batch's fields
-    // would be loaded again after every call.
-    const uint32_t* match = b->matches;
-    const uint32_t* const matchEnd = match + b->matchCount;
-    const auto function = action.function;
-    void* const context = action.context;
-    for (; match != matchEnd; ++match) {
-      const int length = static_cast<int>(*match & ((uint32_t{1} << kLengthBits) - 1));
-      const char held = text[length];
-      text[length] = '\0';
-      tokenText = text;
-      tokenLength = length;
-      result = function(context, static_cast<Rule>(*match >> kLengthBits));
-      text[length] = held;
-      text += length;
-      if (result != kContinue) break;
-    }
-    if (result != kContinue || !b->last) {
-      pipe->PutEmpty(b);
-      if (result != kContinue) break;
-      continue;
-    }
-    if (b->endOfInput) {
-      char noText[1] = {'\0'};
-      tokenText = noText;
-      tokenLength = 0;
-      result = action(EndOfInput(condition));
-    } else {
-      action.Failed(b->failure);
-      result = b->result;
-    }
-    pipe->PutEmpty(b);
-    break;
-  }
-  pipe->Stop();
-  matcher.join();
   // The end of the input did not end the run: go on as RunScanner does
   // there, with the input used up.
   if (result == kContinue) return RunScanner(action, silentRules, joinedRules);
   return result;
+}
+
+bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules,
+                    RuleSet& matched) {
+  if (input.SizeHint() < pipelineMinBytes) return false;
+  // Nothing waits on the looking but the reading.
+  const int matchers = MatchingThreads(7);
+  std::unique_ptr<Pipeline> pipeline;
+  try {
+    pipeline = std::make_unique<Pipeline>(input, Pass{condition, transparentRules, 0, LookAtSegment, LookAgain},
+                                          SegmentBytes(), matchers);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!pipeline->Start(matchers)) return false;
+  matched = 0;
+  Segment* current = pipeline->TakeMatched();
+  size_t k = 0;  // current's first match not yet counted
+  for (;;) {
+    if (!current || (current->result != 0 && current->result != kTailEnds)) return false;
+    const std::vector<Seen>& a = current->seen;
+    if (current->result == 0) {
+      for (; k < a.size(); ++k) matched |= RuleSet{1} << RuleNumber(a[k].rule);
+      return true;
+    }
+    Segment* next = pipeline->TakeMatched();
+    if (!next) return false;
+    const std::vector<Seen>& b = next->seen;
+    // Where the two meet: the first position from next's start that is
+    // inside a match of neither. Below tailEnd every match of current is
+    // known, so such a position starts a match there; sure is the last
+    // position known to start one.
+    const int64_t tailEnd = current->start + static_cast<int64_t>(current->size + kTailBytes);
+    int64_t at = next->start;
+    int64_t sure = -1;
+    size_t i = k;
+    size_t j = 0;
+    for (;;) {
+      while (i < a.size() && a[i].end <= at) ++i;
+      if (i < a.size() && a[i].start < at) {
+        at = a[i].end;
+        sure = at;
+        continue;
+      }
+      if (at < tailEnd) sure = at;
+      while (j < b.size() && b[j].end <= at) ++j;
+      if (j < b.size() && b[j].start < at) {
+        at = b[j].end;
+        continue;
+      }
+      if (at != sure) {
+        // Past what current's tail tells: next is looked at again from sure.
+        pipeline->Rematch(*next, static_cast<size_t>(sure - next->start));
+        at = sure;
+        j = 0;
+      }
+      break;
+    }
+    for (; k < a.size() && a[k].start < at; ++k) matched |= RuleSet{1} << RuleNumber(a[k].rule);
+    pipeline->Release(current);
+    current = next;
+    k = j;
+  }
 }
 
 }  // namespace vorn::scan

@@ -39,6 +39,7 @@ struct ScannerState {
   std::unique_ptr<char[]> chars;            // capacity + 2 (the end marks)
   std::unique_ptr<uint16_t[]> stateStack;   // one state per character + start
   int heldCount = 0;   // input characters in chars
+  int64_t bufferStart = 0;  // where chars[0] is in the input since the restart
   int scanPos = 0;     // where the next match starts
   char heldChar = '\0';  // the character under the NUL that ends the token
   bool inputEnded = false;  // the input ended while a partial match was held
@@ -58,6 +59,7 @@ enum class BufferEnd {
 
 void Flush(ScannerState& s) {
   s.heldCount = 0;
+  s.bufferStart = 0;
   s.scanPos = 0;
   s.heldChar = '\0';
   s.inputEnded = false;
@@ -80,6 +82,7 @@ BufferEnd Refill(ScannerState& s, int& start, int& pos, int& failure) {
   char* chars = s.chars.get();
   int moved = pos - start;
   std::memmove(chars, chars + start, static_cast<size_t>(moved));
+  s.bufferStart += start;
   int read = 0;
   ScanInput* input = scan::scanInput;
   // After the input has ended once, reading again is not sure to end again.
@@ -305,6 +308,8 @@ void SetStartCondition(int condition) {
 }
 
 int CurrentStartCondition() { return scanner.startCondition; }
+
+int64_t TokenPosition() { return scanner.bufferStart + (tokenText - scanner.chars.get()); }
 
 void RestartScanner(ScanInput* input) {
   Flush(scanner);

@@ -70,6 +70,10 @@ extern constinit thread_local ScanInput* scanInput;
 void SetStartCondition(int condition);
 int CurrentStartCondition();
 
+// While an action runs: where its match starts in the input, counted from
+// the scanner's restart.
+int64_t TokenPosition();
+
 // Flushes the buffer and binds it to input; whatever text was held is discarded.
 void RestartScanner(ScanInput* input);
 
@@ -134,16 +138,30 @@ int RecordMatches(MatchRecorder& recorder, RuleSet silentRules, RuleSet joinedRu
 // Like RunScanner, for a pass in which no action changes the start condition
 // or restarts the scanner, so that the matches depend on the input alone
 // (pure SQL after the classification pass), and in which no rule of
-// silentRules can match, so that every byte read belongs to a match (the
-// batches carry the bytes as read): over an input of at least
-// pipelineMinBytes the matching runs on a thread of its own and hands the
-// matches over in batches, and the actions run on the calling thread as the
-// batches come, the same matches in the same order, each NUL-terminated and
-// open to rewriting as in RunScanner. A failure of the matching reaches
-// action.Failed and the result after the actions of the matches before it.
-// Smaller inputs, or no thread to be had, run as RunScanner does.
+// silentRules can match, so that every byte read belongs to a match: over an
+// input of at least pipelineMinBytes a reader thread cuts the input into
+// segments of pipelineSegmentBytes, matching threads (pipelineMatchingThreads,
+// 0 for one fewer than the processors, at most 3) record their matches, and
+// the actions run on the calling thread as the segments come, the same
+// matches in the same order, each NUL-terminated and open to rewriting as in
+// RunScanner. A failure of the matching reaches action.Failed and the result
+// after the actions of the matches before it. Smaller inputs, or no thread
+// to be had, run as RunScanner does.
 int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joinedRules);
 extern constinit thread_local int64_t pipelineMinBytes;
+extern constinit thread_local size_t pipelineSegmentBytes;
+extern constinit thread_local int pipelineMatchingThreads;
+
+// For a pass whose actions only look (they neither steer the scanner nor
+// write anything): the rules that its matches over input from condition
+// would have, found by the segments and threads of RunScannerPipelined.
+// transparentRules are those whose matches may be cut anywhere without
+// changing what follows (one character, or a run of a byte set that starts
+// no other rule); only the other matches are recorded. Returns false, with
+// nothing told, for an input under pipelineMinBytes, when no thread is to
+// be had, or when a scan failed (the caller then runs the pass itself). The
+// input is left read to its end or where the looking stopped.
+bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules, RuleSet& matched);
 
 }  // namespace scan
 

@@ -22,13 +22,33 @@ namespace {
 using testing::Format;
 using testing::ReadFile;
 
+// The pipeline's settings for one scope.
+struct PipelineSettings {
+  PipelineSettings(bool pipelined, size_t segmentBytes = scan::pipelineSegmentBytes,
+                   int matchers = scan::pipelineMatchingThreads)
+      : minBytes_(scan::pipelineMinBytes),
+        segmentBytes_(scan::pipelineSegmentBytes),
+        matchers_(scan::pipelineMatchingThreads) {
+    scan::pipelineMinBytes = pipelined ? 0 : std::numeric_limits<int64_t>::max();
+    scan::pipelineSegmentBytes = segmentBytes;
+    scan::pipelineMatchingThreads = matchers;
+  }
+  ~PipelineSettings() {
+    scan::pipelineMinBytes = minBytes_;
+    scan::pipelineSegmentBytes = segmentBytes_;
+    scan::pipelineMatchingThreads = matchers_;
+  }
+
+ private:
+  int64_t minBytes_;
+  size_t segmentBytes_;
+  int matchers_;
+};
+
 testing::EngineRun FormatWithPipeline(const std::string& input, const FormatOptions& options,
                                       bool pipelined) {
-  const int64_t saved = scan::pipelineMinBytes;
-  scan::pipelineMinBytes = pipelined ? 0 : std::numeric_limits<int64_t>::max();
-  testing::EngineRun run = Format(input, options);
-  scan::pipelineMinBytes = saved;
-  return run;
+  PipelineSettings settings(pipelined);
+  return Format(input, options);
 }
 
 // The pure-SQL files of the corpus, one after the other, repeated to about
@@ -97,6 +117,71 @@ TEST(ScanPipelineTest, RunsAsOnOneThread) {
   }
 }
 
+// Statements between long comments and strings, so that many segments open
+// inside one: a quote inside a comment or a comment opener inside a string
+// sets a segment's own matches off from the true ones for a long way.
+std::string LongCommentsAndStrings(size_t bytes) {
+  std::string text;
+  for (int i = 0; text.size() < bytes; ++i) {
+    for (int j = 0; j < 40; ++j) text += "select a, b from t where c = 'v" + std::to_string(j) + "';\n";
+    text += "/* it's";
+    for (int j = 0; j < 300; ++j) text += " a long comment, with 'quotes' and -- dashes";
+    text += " */\nselect x, '";
+    for (int j = 0; j < 100 + 53 * (i % 5); ++j) text += "a string with /* and -- and '' ";
+    text += "' from u;\n-- don't\nupdate t set x = 1;\n";
+  }
+  return text;
+}
+
+// Wherever the segments are cut, and however many threads match them, the
+// matches are joined into those of one scan, and the classification of a
+// large input on several threads gives the answer of the pass itself.
+TEST(ScanPipelineTest, SegmentsAreJoinedWhereverTheyAreCut) {
+  const std::string sql = PureSql(700 << 10);
+  const std::string mixed = LongCommentsAndStrings(900 << 10);
+  // An embedded statement wherever it is, also across segment ends, makes
+  // the input embedded SQL; one inside a comment does not.
+  std::string embeddedLate = sql + "\nEXEC SQL select a into :b from t;\n";
+  std::string embeddedAcross = sql;
+  for (size_t at = 65000; at + 20 < embeddedAcross.size(); at += 65536 * 3 + 4099) {
+    embeddedAcross.insert(at, " exec  sql ");
+  }
+  std::string names;  // no keyword phrase: no SQL
+  while (names.size() < (500 << 10)) names += "alpha beta, gamma (delta) 'select x' ";
+  const std::string overflowing = sql + "/* " + std::string(20000, 'c');
+  struct Case {
+    const char* name;
+    const std::string& input;
+    int result;
+  };
+  const Case inputs[] = {
+      {"corpus", sql, kFormatDone},
+      {"long comments and strings", mixed, kFormatDone},
+      {"embedded statement at the end", embeddedLate, kFormatDone},
+      {"embedded statements across segment ends", embeddedAcross, kFormatDone},
+      {"embedded statement in a comment", "/* EXEC SQL */" + sql, kFormatDone},
+      {"no SQL", names, kNoSqlFound},
+      {"comment over the scanner's reach", overflowing, kScannerOverflow},
+  };
+  for (const Case& c : inputs) {
+    const testing::EngineRun one = FormatWithPipeline(c.input, {}, false);
+    ASSERT_EQ(one.result, c.result) << c.name;
+    // 1 is raised to the smallest segment there is.
+    for (size_t segmentBytes : {size_t{1}, size_t{100003}}) {
+      for (int matchers : {1, 3}) {
+        SCOPED_TRACE(std::string(c.name) + ", segments of " + std::to_string(segmentBytes) +
+                     ", matchers " + std::to_string(matchers));
+        PipelineSettings settings(true, segmentBytes, matchers);
+        const testing::EngineRun many = Format(c.input, FormatOptions{});
+        EXPECT_EQ(many.result, one.result);
+        EXPECT_EQ(many.status, one.status);
+        EXPECT_TRUE(many.output == one.output) << "outputs of " << one.output.size() << " and "
+                                               << many.output.size() << " bytes differ";
+      }
+    }
+  }
+}
+
 TEST(ScanPipelineTest, OverflowIsReportedAfterTheMatchesBeforeIt) {
   const std::string input = Overflowing();
   const testing::EngineRun run = FormatWithPipeline(input, {}, true);
@@ -146,12 +231,10 @@ TEST(ScanPipelineTest, ReadFailureEndsTheRunAsOnOneThread) {
   std::string outputs[2];
   FormatResult results[2];
   for (int pipelined = 0; pipelined < 2; ++pipelined) {
-    const int64_t saved = scan::pipelineMinBytes;
-    scan::pipelineMinBytes = pipelined ? 0 : std::numeric_limits<int64_t>::max();
+    PipelineSettings settings(pipelined, 1);
     FailingFormattingPass input(sql, 300 << 10);
     StringOutput output(outputs[pipelined]);
     results[pipelined] = vorn::Format(FormatRequest{}, input, output);
-    scan::pipelineMinBytes = saved;
   }
   EXPECT_EQ(results[0].code, kScannerReadFailed);
   EXPECT_EQ(results[1].code, results[0].code);

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
+#include "engine/scanner.h"
 #include "tests/support/engine_invariants.h"
 
 namespace {
@@ -61,7 +62,9 @@ int32_t Value(uint8_t b) {
 }
 
 // Header: the twelve option fields in record order, the preset column, the
-// line-end mode; a byte missing gives the default.
+// line-end mode (its value mod 3; at 0xFF the text is also repeated
+// into a large input that must format on several threads as on one); a byte
+// missing gives the default.
 constexpr size_t kHeader = 14;
 
 [[noreturn]] void Finding(const char* what, std::string_view input) {
@@ -92,5 +95,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string broken = vorn::testing::CheckRun(input, options.keywordCase, ends, first);
   if (!broken.empty()) Finding(broken.c_str(), input);
   if (!(RunEngine(options, startColumn, ends, input) == first)) Finding("a second run differs", input);
+
+  if (header > 13 && data[13] == 0xFF && !input.empty()) {
+    // Segments of the smallest size, cut anywhere in the repeated text.
+    std::string large;
+    while (large.size() < (200u << 10)) large.append(input);
+    const int64_t minBytes = vorn::scan::pipelineMinBytes;
+    const size_t segmentBytes = vorn::scan::pipelineSegmentBytes;
+    const int matchers = vorn::scan::pipelineMatchingThreads;
+    vorn::scan::pipelineMinBytes = INT64_MAX;
+    const EngineRun one = RunEngine(options, startColumn, ends, large);
+    vorn::scan::pipelineMinBytes = 0;
+    vorn::scan::pipelineSegmentBytes = 1;
+    vorn::scan::pipelineMatchingThreads = 2;
+    const EngineRun many = RunEngine(options, startColumn, ends, large);
+    vorn::scan::pipelineMinBytes = minBytes;
+    vorn::scan::pipelineSegmentBytes = segmentBytes;
+    vorn::scan::pipelineMatchingThreads = matchers;
+    if (!(many == one)) Finding("several threads differ from one", large);
+  }
   return 0;
 }
