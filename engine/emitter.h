@@ -230,5 +230,4 @@ inline bool NothingToStrip(const char* text, int length) {
 
 }  // namespace emit
 
-
 }  // namespace vorn
