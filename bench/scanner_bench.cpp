@@ -146,7 +146,8 @@ void BM_LookAtCorpus(benchmark::State& state) {
     vorn::scan::scanInput->Rewind();
     const bool told = vorn::scan::LookInParallel(
         *vorn::scan::scanInput, vorn::DETECT,
-        vorn::Rules({vorn::Rule::kDetectSpace, vorn::Rule::kDetectOther}), matched);
+        vorn::Rules({vorn::Rule::kDetectSpace, vorn::Rule::kDetectOther}),
+        vorn::Rules({vorn::Rule::kDetectExecSql}), matched);
     vorn::scan::pipelineMinBytes = saved;
     return told ? 0 : 1;
   });

@@ -65,12 +65,13 @@ InputHead ReadHead(ScanInput& input, bool findLineBreak) {
 // The classification pass's answer for a large input, found on several
 // threads: pure SQL when no scan failed, no embedded statement was matched
 // and an SQL keyword phrase was. Any other answer is left to the pass
-// itself, which the run then makes (its actions only look until then).
+// itself, which the run then makes (its actions only look until then); an
+// embedded statement ends the look at once.
 // Blanks and single characters are the matches that may be cut anywhere.
 bool LooksLikePureSql(ScanInput& input) {
   RuleSet matched = 0;
   if (!scan::LookInParallel(input, DETECT, Rules({Rule::kDetectSpace, Rule::kDetectOther}),
-                            matched)) {
+                            Rules({Rule::kDetectExecSql}), matched)) {
     return false;
   }
   return !Contains(matched, Rule::kDetectExecSql) &&

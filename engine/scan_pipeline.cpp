@@ -22,6 +22,10 @@
 // after a match is held under a NUL while its action runs, as the scanner
 // does in its own buffer, so an action sees and may rewrite its text as it
 // would there.
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <climits>
 #include <condition_variable>
@@ -556,12 +560,18 @@ int Deliver(const Action& action, Segment& s, size_t& k, int64_t& pos, int64_t u
 
 size_t SegmentBytes() { return std::max(pipelineSegmentBytes, kMinSegment); }
 
-// One fewer than the processors, at most limit: the calling thread has its
-// own work.
-int MatchingThreads(int limit) {
+// The processors less spare (those the calling thread keeps busy), at least
+// one, at most limit.
+int MatchingThreads(int spare, int limit) {
   if (pipelineMatchingThreads > 0) return pipelineMatchingThreads;
-  const int processors = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(processors - 1, 1, limit);
+  // The processors this process may run on (taskset, a container's set),
+  // else all of them.
+  int processors = static_cast<int>(std::thread::hardware_concurrency());
+#ifdef __linux__
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) processors = CPU_COUNT(&allowed);
+#endif
+  return std::clamp(processors - spare, 1, limit);
 }
 
 // The actions over the segments in order, each joined to the next where
@@ -620,7 +630,7 @@ int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joine
   }
   const int condition = CurrentStartCondition();
   // The actions bound the pace: a few matchers keep up with them.
-  const int matchers = MatchingThreads(3);
+  const int matchers = MatchingThreads(1, 3);
   const size_t segmentBytes = SegmentBytes();
   int result;
   {
@@ -644,15 +654,16 @@ int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joine
   return result;
 }
 
-bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules,
+bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules, RuleSet stopRules,
                     RuleSet& matched) {
   if (input.SizeHint() < pipelineMinBytes) return false;
-  // Nothing waits on the looking but the reading.
-  const int matchers = MatchingThreads(7);
+  // The calling thread only joins the segments: every processor looks.
+  const int matchers = MatchingThreads(0, 7);
   std::unique_ptr<Pipeline> pipeline;
   try {
-    pipeline = std::make_unique<Pipeline>(input, Pass{condition, transparentRules, 0, LookAtSegment, LookAgain},
-                                          SegmentBytes(), matchers);
+    pipeline = std::make_unique<Pipeline>(
+        input, Pass{condition, transparentRules, 0, LookAtSegment, LookAgain}, SegmentBytes(),
+        matchers);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -663,10 +674,16 @@ bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules,
   for (;;) {
     if (!current || (current->result != 0 && current->result != kTailEnds)) return false;
     const std::vector<Seen>& a = current->seen;
+    auto count = [&](size_t& n, int64_t before) {
+      for (; n < a.size() && a[n].start < before; ++n) matched |= RuleSet{1} << RuleNumber(a[n].rule);
+      return (matched & stopRules) != 0;
+    };
+    size_t counted = k;
     if (current->result == 0) {
-      for (; k < a.size(); ++k) matched |= RuleSet{1} << RuleNumber(a[k].rule);
+      count(counted, INT64_MAX);
       return true;
     }
+    if (count(counted, current->start + static_cast<int64_t>(current->size))) return true;
     Segment* next = pipeline->TakeMatched();
     if (!next) return false;
     const std::vector<Seen>& b = next->seen;
@@ -700,7 +717,7 @@ bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules,
       }
       break;
     }
-    for (; k < a.size() && a[k].start < at; ++k) matched |= RuleSet{1} << RuleNumber(a[k].rule);
+    if (count(counted, at)) return true;
     pipeline->Release(current);
     current = next;
     k = j;

@@ -16,6 +16,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VORN_WIDE_FILTER 1  // 32 positions a step where the processor can
+#endif
 
 #include "engine/engine.h"
 #include "engine/rule_compiler.h"
@@ -28,6 +32,7 @@ namespace scan {
 constinit thread_local char* tokenText = nullptr;
 constinit thread_local int tokenLength = 0;
 constinit thread_local ScanInput* scanInput = nullptr;
+constinit thread_local bool wideFilter = true;
 }  // namespace scan
 
 namespace {
@@ -118,102 +123,6 @@ BufferEnd Refill(ScannerState& s, int& start, int& pos, int& failure) {
   return outcome;
 }
 
-// What the first one or two characters of a match decide, per start
-// condition, so that most matches need not run the automaton:
-//
-// - firstByte[b]: kSkipByte when a match that starts with the byte b is
-//   silent and every byte it may go on with starts a match of the same kind
-//   (a stray character or a run of blanks in the classification pass), so
-//   such bytes are passed over one by one; or the rule of the one-character
-//   match that b always is (a comma, a parenthesis), which needs neither the
-//   automaton nor the search for the rule; or 0.
-// - pairs (c, d): the rule when c leads from the start state to a state
-//   whose lowest rule is silent or joined and that cannot go on with d, so c
-//   alone is the match; kSilentMark is added for a silent rule. A run of
-//   silent ones is passed over in a short loop; a run of one joined rule is
-//   one call.
-// Byte 0 is never decided here: it is an end mark or a NUL of the input,
-// which only the full path tells apart.
-constexpr uint8_t kSilentMark = 0x80;
-constexpr uint8_t kSkipByte = 0xFF;
-constexpr unsigned kMaxOneCharClasses = 64;
-
-struct OneCharTables {
-  RuleSet silentRules = 0;
-  RuleSet joinedRules = 0;
-  bool built = false;
-  std::array<std::array<uint8_t, 256>, kStartConditionCount> firstByte{};
-  std::array<std::array<uint8_t, kMaxOneCharClasses * kMaxOneCharClasses>,
-             kStartConditionCount> pairs{};
-  // Any kSkipByte entry in firstByte or any pair entry marked.
-  std::array<bool, kStartConditionCount> anyShortcut{};
-};
-
-// The tables depend only on the automaton, which never changes, and on the
-// two rule sets: they are built at the first run with those sets and kept,
-// so a run of a short text does not pay for them again.
-const OneCharTables& OneCharTablesFor(const Automaton& dfa, RuleSet silentRules,
-                                      RuleSet joinedRules) {
-  thread_local OneCharTables tables;
-  if (tables.built && tables.silentRules == silentRules && tables.joinedRules == joinedRules) {
-    return tables;
-  }
-  tables.silentRules = silentRules;
-  tables.joinedRules = joinedRules;
-  tables.built = true;
-  tables.anyShortcut.fill(false);
-  const RuleSet shortRules = silentRules | joinedRules;
-  const unsigned classCount = 1u << dfa.rowShift;
-  const bool withPairs = shortRules != 0 && classCount <= kMaxOneCharClasses;
-  const unsigned firstStopRow = dfa.Row(dfa.firstStopState);
-  const unsigned jamRow = dfa.Row(dfa.jamState);
-  const unsigned classes = static_cast<unsigned>(dfa.classCount);
-  auto lowestRule = [&](unsigned row) -> int {
-    int state = static_cast<int>(row >> dfa.rowShift);
-    if (dfa.acceptBegin[state] == dfa.acceptBegin[state + 1]) return 0;
-    return dfa.acceptList[dfa.acceptBegin[state]];
-  };
-  for (int condition = 0; condition < kStartConditionCount; ++condition) {
-    std::array<uint8_t, 256>& firstByte = tables.firstByte[condition];
-    std::array<uint8_t, kMaxOneCharClasses * kMaxOneCharClasses>& pairs = tables.pairs[condition];
-    firstByte.fill(0);
-    pairs.fill(0);
-    const unsigned startRow = dfa.Row(dfa.startState[condition]);
-    // Per class: kSkipByte, a one-character rule, or 0.
-    std::array<uint8_t, kMaxOneCharClasses * 4> byClass{};
-    for (unsigned c = 1; c < classes; ++c) {
-      const unsigned x = dfa.next[startRow + c];
-      if (x == jamRow || x == kEndOfBufferTarget) continue;
-      const int rule = lowestRule(x);
-      if (rule == 0) continue;
-      if ((silentRules >> rule) & 1) {
-        bool sameKind = true;
-        // Class 0 is the end mark, which the full path sees.
-        for (unsigned d = 1; d < classes && sameKind; ++d) {
-          const unsigned y = x >= firstStopRow ? jamRow : dfa.next[x + d];
-          sameKind = y == jamRow || (y == x && dfa.next[startRow + d] == x);
-        }
-        if (sameKind) byClass[c] = kSkipByte;
-      } else if (x >= firstStopRow && !((joinedRules >> rule) & 1)) {
-        byClass[c] = static_cast<uint8_t>(rule);
-      }
-      if (!withPairs || !((shortRules >> rule) & 1)) continue;
-      const uint8_t mark = static_cast<uint8_t>(rule | ((silentRules >> rule) & 1 ? kSilentMark : 0));
-      for (unsigned d = 0; d < classes; ++d) {
-        if (x >= firstStopRow || dfa.next[x + d] == jamRow) {
-          pairs[c * classCount + d] = mark;
-          tables.anyShortcut[condition] = true;
-        }
-      }
-    }
-    for (unsigned b = 1; b < 256; ++b) {
-      firstByte[b] = byClass[dfa.byteClass[b]];
-      if (firstByte[b] == kSkipByte) tables.anyShortcut[condition] = true;
-    }
-  }
-  return tables;
-}
-
 // For each state that keeps itself on some bytes (inside a name, blanks, a
 // string or a comment), those bytes as a table of 256 flags, so that a run
 // of them costs one load and one test a byte. The end mark (byte 0) always
@@ -285,6 +194,470 @@ const StayTables& StayTablesFor(const Automaton& dfa) {
   return tables;
 }
 
+// What the first one or two characters of a match decide, per start
+// condition, so that most matches need not run the automaton:
+//
+// - firstByte[b]: kSkipByte when a match that starts with the byte b is
+//   silent and every byte it may go on with starts a match of the same kind
+//   (a stray character or a run of blanks in the classification pass), so
+//   such bytes are passed over one by one; or the rule of the one-character
+//   match that b always is (a comma, a parenthesis), which needs neither the
+//   automaton nor the search for the rule; or 0.
+// - pairs (c, d): the rule when c leads from the start state to a state
+//   whose lowest rule is silent or joined and that cannot go on with d, so c
+//   alone is the match; kSilentMark is added for a silent rule. A run of
+//   silent ones is passed over in a short loop; a run of one joined rule is
+//   one call.
+// Byte 0 is never decided here: it is an end mark or a NUL of the input,
+// which only the full path tells apart.
+constexpr uint8_t kSilentMark = 0x80;
+constexpr uint8_t kSkipByte = 0xFF;
+constexpr unsigned kMaxOneCharClasses = 64;
+
+// Where the tables pass over nearly every byte (the classification pass),
+// a filter tests 16 positions at once, each by its byte and the two after
+// it: it flags every position that the automaton does not pass over, and
+// some more. A position is flagged when one of its three bytes is NUL (an
+// end mark or a NUL of the input), when its byte is one of always, with
+// lowPairs when it and the next byte are both blanks or control characters
+// (at most kLowByte: a run of blanks), or when its three bytes, each with
+// bit 5 set (which folds the case of letters), are one of the triples. A
+// position that the tables do not pass over and whose first two bytes lead
+// the automaton to a state that accepts nothing and goes on with only one
+// (folded) byte is a triple; any other is flagged by its byte alone. A
+// condition whose stops are too many kinds for this has no filter.
+constexpr unsigned kMaxAlwaysBytes = 4;
+constexpr unsigned kMaxTriples = 8;
+constexpr uint8_t kFoldBit = 0x20;
+constexpr uint8_t kLowByte = 0x20;
+
+// A byte in each of 32 lanes, for the filter to compare with (16 of them,
+// or all 32 where the processor has 32-byte vectors).
+struct alignas(32) Lanes {
+  std::array<uint8_t, 32> bytes{};
+  Lanes& operator=(uint8_t byte) {
+    bytes.fill(byte);
+    return *this;
+  }
+  uint8_t byte() const { return bytes[0]; }
+};
+
+struct BlockFilter {
+  bool enabled = false;
+  bool lowPairs = false;
+  // Unused entries repeat the first, so that every entry can be tested.
+  std::array<Lanes, kMaxAlwaysBytes> always{};
+  // Folded, the first bytes all different; an unused first is NUL, which
+  // no folded byte is.
+  std::array<Lanes, kMaxTriples> first{};
+  std::array<Lanes, kMaxTriples> second{};
+  std::array<Lanes, kMaxTriples> third{};
+  // Where every two of these bytes lead the automaton to a silent state
+  // that keeps itself on them and leads nowhere else (blanks): the bytes,
+  // so that a run of them that ends in the buffer is passed over as the
+  // match it is.
+  const uint8_t* run = nullptr;
+};
+
+struct OneCharTables {
+  RuleSet silentRules = 0;
+  RuleSet joinedRules = 0;
+  bool built = false;
+  std::array<std::array<uint8_t, 256>, kStartConditionCount> firstByte{};
+  std::array<std::array<uint8_t, kMaxOneCharClasses * kMaxOneCharClasses>,
+             kStartConditionCount> pairs{};
+  // Any kSkipByte entry in firstByte or any pair entry marked.
+  std::array<bool, kStartConditionCount> anyShortcut{};
+  std::array<BlockFilter, kStartConditionCount> block{};
+};
+
+// Whether the tables pass over the byte b followed by c without the
+// automaton: a byte of a silent run, or a silent match of b alone.
+bool PassesOver(const OneCharTables& tables, const Automaton& dfa, int condition,
+                unsigned char b, unsigned char c) {
+  if (tables.firstByte[condition][b] == kSkipByte) return true;
+  const unsigned classCount = 1u << dfa.rowShift;
+  return (tables.pairs[condition][dfa.byteClass[b] * classCount + dfa.byteClass[c]] &
+          kSilentMark) != 0;
+}
+
+// The filter's flag for the position of b followed by c and d.
+[[maybe_unused]] bool FlagsTriple(const BlockFilter& filter, unsigned char b, unsigned char c,
+                                  unsigned char d) {
+  if (b == 0 || c == 0 || d == 0) return true;
+  if (filter.lowPairs && b <= kLowByte && c <= kLowByte) return true;
+  for (const Lanes& a : filter.always) {
+    if (b == a.byte()) return true;
+  }
+  for (unsigned i = 0; i < kMaxTriples; ++i) {
+    if ((b | kFoldBit) == filter.first[i].byte() && (c | kFoldBit) == filter.second[i].byte() &&
+        (d | kFoldBit) == filter.third[i].byte()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The filter for one condition, or none (enabled false) when the positions
+// that the tables do not pass over are too many kinds for it.
+BlockFilter DeriveBlockFilter(const OneCharTables& tables, const Automaton& dfa, int condition,
+                              RuleSet silentRules) {
+  BlockFilter filter;
+  if (!tables.anyShortcut[condition]) return filter;
+  const unsigned startRow = dfa.Row(dfa.startState[condition]);
+  const unsigned jamRow = dfa.Row(dfa.jamState);
+  const unsigned firstAcceptRow = dfa.Row(dfa.firstAcceptState);
+  const unsigned firstStopRow = dfa.Row(dfa.firstStopState);
+  auto silentAccept = [&](unsigned row) {
+    const int state = static_cast<int>(row >> dfa.rowShift);
+    return row >= firstAcceptRow && row != jamRow && row != kEndOfBufferTarget &&
+           ((silentRules >> dfa.acceptList[dfa.acceptBegin[state]]) & 1) != 0;
+  };
+  // The bytes but NUL by class, classes in order.
+  const unsigned classes = static_cast<unsigned>(dfa.classCount);
+  std::vector<unsigned> classBegin(classes + 1, 0);
+  std::array<uint8_t, 256> byClassOrder{};
+  for (unsigned d = 1; d < 256; ++d) ++classBegin[dfa.byteClass[d] + 1];
+  for (unsigned cls = 0; cls < classes; ++cls) classBegin[cls + 1] += classBegin[cls];
+  {
+    std::vector<unsigned> fill(classBegin.begin(), classBegin.end() - 1);
+    for (unsigned d = 1; d < 256; ++d) {
+      byClassOrder[fill[dfa.byteClass[d]]++] = static_cast<uint8_t>(d);
+    }
+  }
+  std::vector<uint8_t> always;
+  struct Triple {
+    uint8_t first, second, third;
+  };
+  std::vector<Triple> triples;
+  for (unsigned b = 1; b < 256; ++b) {
+    if (tables.firstByte[condition][b] == kSkipByte) continue;  // passed over before any byte
+    const unsigned x = dfa.next[startRow + dfa.byteClass[b]];
+    std::vector<Triple> mine;
+    bool byItself = false;  // flagged whatever follows
+    // The bytes after b, a class at a time: the tables decide by class.
+    for (unsigned n = 0; n < 255 && !byItself; ++n) {
+      const unsigned c = byClassOrder[n];
+      if (n == classBegin[dfa.byteClass[c]] &&
+          PassesOver(tables, dfa, condition, static_cast<unsigned char>(b),
+                     static_cast<unsigned char>(c))) {
+        n = classBegin[dfa.byteClass[c] + 1] - 1;  // the whole class passes
+        continue;
+      }
+      if (b <= kLowByte && c <= kLowByte) {
+        filter.lowPairs = true;
+        continue;
+      }
+      // b alone is a silent match unless the automaton goes on past c.
+      if (!silentAccept(x) || x >= firstStopRow) {
+        byItself = true;
+        break;
+      }
+      const unsigned y = dfa.next[x + dfa.byteClass[c]];
+      if (y == jamRow) continue;
+      int third = -1;
+      if (y == kEndOfBufferTarget || y >= firstAcceptRow) byItself = true;
+      for (unsigned cls = 0; cls < classes && !byItself; ++cls) {
+        if (dfa.next[y + cls] == jamRow) continue;
+        for (unsigned i = classBegin[cls]; i < classBegin[cls + 1] && !byItself; ++i) {
+          const int folded = byClassOrder[i] | kFoldBit;
+          byItself = third >= 0 && third != folded;
+          third = folded;
+        }
+      }
+      if (byItself || third < 0) continue;
+      const Triple t{static_cast<uint8_t>(b | kFoldBit), static_cast<uint8_t>(c | kFoldBit),
+                     static_cast<uint8_t>(third)};
+      byItself = !mine.empty() && (mine[0].second != t.second || mine[0].third != t.third);
+      if (mine.empty()) mine.push_back(t);
+    }
+    if (byItself) {
+      always.push_back(static_cast<uint8_t>(b));
+      if (always.size() > kMaxAlwaysBytes) return BlockFilter{};
+      continue;
+    }
+    if (mine.empty()) continue;
+    // One triple per folded first byte: the other case of b gives the same.
+    const auto same = std::find_if(triples.begin(), triples.end(),
+                                   [&](const Triple& t) { return t.first == mine[0].first; });
+    if (same == triples.end()) {
+      triples.push_back(mine[0]);
+    } else if (same->second != mine[0].second || same->third != mine[0].third) {
+      return BlockFilter{};
+    }
+  }
+  if (always.empty()) always.push_back(0);
+  if (always.size() > kMaxAlwaysBytes || triples.size() > kMaxTriples) return BlockFilter{};
+  for (unsigned i = 0; i < kMaxAlwaysBytes; ++i) {
+    filter.always[i] = always[i < always.size() ? i : 0];
+  }
+  for (size_t i = 0; i < triples.size(); ++i) {
+    filter.first[i] = triples[i].first;
+    filter.second[i] = triples[i].second;
+    filter.third[i] = triples[i].third;
+  }
+  filter.enabled = true;
+  if (!filter.lowPairs) return filter;
+  // The run state: where two low bytes that the tables send on lead.
+  unsigned runRow = jamRow;
+  for (unsigned b = 1; b <= kLowByte && runRow == jamRow; ++b) {
+    for (unsigned c = 1; c <= kLowByte && runRow == jamRow; ++c) {
+      if (!PassesOver(tables, dfa, condition, static_cast<unsigned char>(b),
+                      static_cast<unsigned char>(c))) {
+        const unsigned x = dfa.next[startRow + dfa.byteClass[b]];
+        if (x != kEndOfBufferTarget) runRow = dfa.next[x + dfa.byteClass[c]];
+      }
+    }
+  }
+  if (runRow == jamRow || !silentAccept(runRow) || runRow >= firstStopRow) return filter;
+  const StayTables& stays = StayTablesFor(dfa);
+  const int32_t at = stays.start[runRow >> dfa.rowShift];
+  if (at < 0) return filter;
+  const uint8_t* const run = stays.flags.data() + at;
+  for (unsigned b = 1; b < 256; ++b) {
+    if (!run[b]) {
+      if (dfa.next[runRow + dfa.byteClass[b]] != jamRow) return filter;
+      continue;
+    }
+    const unsigned x = dfa.next[startRow + dfa.byteClass[b]];
+    if (x == kEndOfBufferTarget) return filter;
+    for (unsigned c = 1; c < 256; ++c) {
+      if (run[c] && dfa.next[x + dfa.byteClass[c]] != runRow) return filter;
+    }
+  }
+  filter.run = run;
+  return filter;
+}
+
+#ifdef __SSE2__
+// The filter's test of sizeof(V) positions from p (two more bytes are
+// read), in the compiler's vectors so that one text serves each width:
+// lane i of hit is all ones where p[i] followed by p[i + 1] and p[i + 2]
+// is flagged. (Vectors pass by reference only: the wide one is for code
+// built for AVX2.)
+template <typename V>
+[[gnu::always_inline]] inline void FlagLanes(const BlockFilter& filter, const unsigned char* p,
+                                             V& hit) {
+  V here, after, third;
+  std::memcpy(&here, p, sizeof here);
+  std::memcpy(&after, p + 1, sizeof after);
+  std::memcpy(&third, p + 2, sizeof third);
+  V lane;
+  auto at = [](const Lanes& l) { return __builtin_assume_aligned(l.bytes.data(), 32); };
+  V least = here < after ? here : after;
+  least = least < third ? least : third;
+  hit = V(least == 0);
+  if (filter.lowPairs) {
+    const V high = here > after ? here : after;
+    hit |= V(high <= kLowByte);
+  }
+  for (const Lanes& a : filter.always) {
+    std::memcpy(&lane, at(a), sizeof lane);
+    hit |= V(here == lane);
+  }
+  // Per position the second and third bytes its first byte asks for, or NUL.
+  const V foldedHere = here | kFoldBit;
+  V second{};
+  V last{};
+  for (unsigned i = 0; i < kMaxTriples; ++i) {
+    std::memcpy(&lane, at(filter.first[i]), sizeof lane);
+    const V is = V(foldedHere == lane);
+    std::memcpy(&lane, at(filter.second[i]), sizeof lane);
+    second |= is & lane;
+    std::memcpy(&lane, at(filter.third[i]), sizeof lane);
+    last |= is & lane;
+  }
+  hit |= V((after | kFoldBit) == second) & V((third | kFoldBit) == last);
+}
+#endif
+
+// The filter's flags for the 16 positions from p, bit i for p[i] followed
+// by p[i + 1] and p[i + 2]: 18 bytes are read.
+inline unsigned FlagBlock(const BlockFilter& filter, const unsigned char* p) {
+#ifdef __SSE2__
+  using V = uint8_t __attribute__((vector_size(16)));
+  V hit;
+  FlagLanes(filter, p, hit);
+  return static_cast<unsigned>(_mm_movemask_epi8(__m128i(hit)));
+#else
+  unsigned flags = 0;
+  for (unsigned i = 0; i < 16; ++i) {
+    flags |= unsigned{FlagsTriple(filter, p[i], p[i + 1], p[i + 2])} << i;
+  }
+  return flags;
+#endif
+}
+
+#ifdef __SSE2__
+constexpr bool kBlockSkip = true;
+#else
+constexpr bool kBlockSkip = false;  // one position at a time is no faster than the tables
+#endif
+
+// Passes over the positions from p that the filter does not flag, while 18
+// bytes can be read before limit.
+inline const unsigned char* SkipUnflagged(const BlockFilter& filter, const unsigned char* p,
+                                          const unsigned char* limit) {
+  while (limit - p >= 18) {
+    const BlockFilter* f = &filter;
+#ifdef __GNUC__
+    // The filter's lanes are read where they stand at each block, not kept
+    // in registers too few for them (and spilled at every call).
+    asm("" : "+r"(f));
+#endif
+    const unsigned flags = FlagBlock(*f, p);
+    if (flags != 0) return p + __builtin_ctz(flags);
+    p += 16;
+  }
+  return p;
+}
+
+#ifdef VORN_WIDE_FILTER
+// FlagBlock over 32 positions (34 bytes read), for processors with AVX2.
+__attribute__((target("avx2"))) inline unsigned FlagWideBlock(const BlockFilter& filter,
+                                                               const unsigned char* p) {
+  using V = uint8_t __attribute__((vector_size(32)));
+  V hit;
+  FlagLanes(filter, p, hit);
+  return static_cast<unsigned>(_mm256_movemask_epi8(__m256i(hit)));
+}
+
+// SkipUnflagged 32 positions a step, then 16.
+__attribute__((target("avx2"))) const unsigned char* SkipUnflaggedWide(
+    const BlockFilter& filter, const unsigned char* p, const unsigned char* limit) {
+  while (limit - p >= 34) {
+    const BlockFilter* f = &filter;
+    asm("" : "+r"(f));
+    const unsigned flags = FlagWideBlock(*f, p);
+    if (flags != 0) return p + __builtin_ctz(flags);
+    p += 32;
+  }
+  return SkipUnflagged(filter, p, limit);
+}
+
+bool HasWideFilter() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#else
+bool HasWideFilter() { return false; }
+#endif
+
+// The positions from start that need no automaton, passed over: 16 or 32
+// at a time up to one that the filter flags, which the tables then decide,
+// and a run of blanks there as its match when it ends in the buffer. The
+// bytes read stop at the end marks after the held bytes. Returns where the
+// automaton or a joined run must take over, its pair entry in mark.
+template <bool kWide>
+inline int PassSilent(const BlockFilter& filter, const uint8_t* skip, const uint8_t* pairs,
+                      const uint8_t* byteClass, int rowShift, const unsigned char* base,
+                      int start, int heldCount, uint8_t& mark) {
+  const unsigned char* const limit = base + heldCount + 2;
+  for (;;) {
+    const unsigned char* stop;
+#ifdef VORN_WIDE_FILTER
+    if constexpr (kWide) {
+      stop = SkipUnflaggedWide(filter, base + start, limit);
+    } else
+#endif
+    {
+      stop = SkipUnflagged(filter, base + start, limit);
+    }
+    start = static_cast<int>(stop - base);
+    if (skip[*stop] != kSkipByte) {
+      mark = pairs[(byteClass[stop[0]] << rowShift) + byteClass[stop[1]]];
+      if (!(mark & kSilentMark)) {
+        const uint8_t* const run = filter.run;
+        if (!run || !run[stop[0]] || !run[stop[1]]) return start;
+        // A run of blanks is one silent match when it ends before the end
+        // marks (or a NUL of the input).
+        const unsigned char* p = stop + 2;
+        while (run[*p]) ++p;
+        if (*p == 0) return start;
+        start = static_cast<int>(p - base);
+        continue;
+      }
+    }
+    ++start;
+  }
+}
+
+// Out of line, so that the matching loop of the other passes keeps its
+// registers.
+[[gnu::noinline]] int PassSilentNarrow(const BlockFilter& filter, const uint8_t* skip,
+                                       const uint8_t* pairs, const uint8_t* byteClass,
+                                       int rowShift, const unsigned char* base, int start,
+                                       int heldCount, uint8_t& mark) {
+  return PassSilent<false>(filter, skip, pairs, byteClass, rowShift, base, start, heldCount,
+                           mark);
+}
+
+// The tables depend only on the automaton, which never changes, and on the
+// two rule sets: they are built at the first run with those sets and kept,
+// so a run of a short text does not pay for them again.
+const OneCharTables& OneCharTablesFor(const Automaton& dfa, RuleSet silentRules,
+                                      RuleSet joinedRules) {
+  thread_local OneCharTables tables;
+  if (tables.built && tables.silentRules == silentRules && tables.joinedRules == joinedRules) {
+    return tables;
+  }
+  tables.silentRules = silentRules;
+  tables.joinedRules = joinedRules;
+  tables.built = true;
+  tables.anyShortcut.fill(false);
+  const RuleSet shortRules = silentRules | joinedRules;
+  const unsigned classCount = 1u << dfa.rowShift;
+  const bool withPairs = shortRules != 0 && classCount <= kMaxOneCharClasses;
+  const unsigned firstStopRow = dfa.Row(dfa.firstStopState);
+  const unsigned jamRow = dfa.Row(dfa.jamState);
+  const unsigned classes = static_cast<unsigned>(dfa.classCount);
+  auto lowestRule = [&](unsigned row) -> int {
+    int state = static_cast<int>(row >> dfa.rowShift);
+    if (dfa.acceptBegin[state] == dfa.acceptBegin[state + 1]) return 0;
+    return dfa.acceptList[dfa.acceptBegin[state]];
+  };
+  for (int condition = 0; condition < kStartConditionCount; ++condition) {
+    std::array<uint8_t, 256>& firstByte = tables.firstByte[condition];
+    std::array<uint8_t, kMaxOneCharClasses * kMaxOneCharClasses>& pairs = tables.pairs[condition];
+    firstByte.fill(0);
+    pairs.fill(0);
+    const unsigned startRow = dfa.Row(dfa.startState[condition]);
+    // Per class: kSkipByte, a one-character rule, or 0.
+    std::array<uint8_t, kMaxOneCharClasses * 4> byClass{};
+    for (unsigned c = 1; c < classes; ++c) {
+      const unsigned x = dfa.next[startRow + c];
+      if (x == jamRow || x == kEndOfBufferTarget) continue;
+      const int rule = lowestRule(x);
+      if (rule == 0) continue;
+      if ((silentRules >> rule) & 1) {
+        bool sameKind = true;
+        // Class 0 is the end mark, which the full path sees.
+        for (unsigned d = 1; d < classes && sameKind; ++d) {
+          const unsigned y = x >= firstStopRow ? jamRow : dfa.next[x + d];
+          sameKind = y == jamRow || (y == x && dfa.next[startRow + d] == x);
+        }
+        if (sameKind) byClass[c] = kSkipByte;
+      } else if (x >= firstStopRow && !((joinedRules >> rule) & 1)) {
+        byClass[c] = static_cast<uint8_t>(rule);
+      }
+      if (!withPairs || !((shortRules >> rule) & 1)) continue;
+      const uint8_t mark = static_cast<uint8_t>(rule | ((silentRules >> rule) & 1 ? kSilentMark : 0));
+      for (unsigned d = 0; d < classes; ++d) {
+        if (x >= firstStopRow || dfa.next[x + d] == jamRow) {
+          pairs[c * classCount + d] = mark;
+          tables.anyShortcut[condition] = true;
+        }
+      }
+    }
+    for (unsigned b = 1; b < 256; ++b) {
+      firstByte[b] = byClass[dfa.byteClass[b]];
+      if (firstByte[b] == kSkipByte) tables.anyShortcut[condition] = true;
+    }
+    tables.block[condition] = DeriveBlockFilter(tables, dfa, condition, silentRules);
+  }
+  return tables;
+}
+
 bool CreateBuffer(ScannerState& s) {
   s.chars.reset(new (std::nothrow) char[kBufferCapacity + 2]);
   s.stateStack.reset(new (std::nothrow) uint16_t[kBufferCapacity + 2]);
@@ -327,6 +700,8 @@ struct ToActions {
   // and strings are long: their runs are passed over 16 bytes at a time.
   // The recorder (SQL matching) gains nothing from it and keeps the short loop.
   static constexpr bool kSkipLongRuns = true;
+  // And their silent matches by the filter, where the condition has one.
+  static constexpr bool kFilter = true;
   const Action& action;
   ScannerState& s;
 
@@ -354,6 +729,7 @@ struct ToActions {
 
 struct ToRecorder {
   static constexpr bool kSkipLongRuns = false;
+  static constexpr bool kFilter = false;
   MatchRecorder& r;
 
   int Take(Rule rule, char*, int start, int end) {
@@ -371,7 +747,8 @@ struct ToRecorder {
   void Failed(StatusKind why) { r.failure = why; }
 };
 
-template <typename Delivery>
+// kWide: the filter 32 positions a step, for a caller built for AVX2.
+template <typename Delivery, bool kWide = false>
 int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
   const Automaton& dfa = ScannerAutomaton();
   ScannerState& s = scanner;
@@ -416,11 +793,23 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
       const uint8_t* const skip = oneChar.firstByte[condition].data();
       const uint8_t* const table = oneChar.pairs[condition].data();
       uint8_t mark;
-      for (;;) {
-        while (skip[static_cast<unsigned char>(chars[start])] == kSkipByte) ++start;
-        mark = table[classAt(start) * classCount + classAt(start + 1)];
-        if (!(mark & kSilentMark)) break;
-        ++start;
+      if (kBlockSkip && Delivery::kFilter && oneChar.block[condition].enabled) {
+        const unsigned char* const base = reinterpret_cast<const unsigned char*>(chars);
+        const BlockFilter& filter = oneChar.block[condition];
+        if constexpr (kWide) {
+          start = PassSilent<true>(filter, skip, table, byteClass, rowShift, base, start,
+                                   s.heldCount, mark);
+        } else {
+          start = PassSilentNarrow(filter, skip, table, byteClass, rowShift, base, start,
+                                   s.heldCount, mark);
+        }
+      } else {
+        for (;;) {
+          while (skip[static_cast<unsigned char>(chars[start])] == kSkipByte) ++start;
+          mark = table[classAt(start) * classCount + classAt(start + 1)];
+          if (!(mark & kSilentMark)) break;
+          ++start;
+        }
       }
       if (mark != 0) {
         // A run of one-character matches of one joined rule, as one match.
@@ -567,10 +956,28 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
   }
 }
 
+#ifdef VORN_WIDE_FILTER
+// The matching loop built for AVX2 as a whole, the filter inlined.
+__attribute__((target("avx2"), flatten)) int ScanWide(ToActions& delivery, RuleSet silentRules,
+                                                      RuleSet joinedRules) {
+  return Scan<ToActions, true>(delivery, silentRules, joinedRules);
+}
+#endif
+
 }  // namespace
 
 int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
   ToActions delivery{action, scanner};
+#ifdef VORN_WIDE_FILTER
+  // The wide build for a run that starts where the filter serves (the
+  // classification pass); the others keep the loop built for them.
+  if (wideFilter && HasWideFilter() &&
+      OneCharTablesFor(ScannerAutomaton(), silentRules, joinedRules)
+          .block[scanner.startCondition]
+          .enabled) {
+    return ScanWide(delivery, silentRules, joinedRules);
+  }
+#endif
   return Scan(delivery, silentRules, joinedRules);
 }
 
@@ -580,6 +987,37 @@ int RecordMatches(MatchRecorder& recorder, RuleSet silentRules, RuleSet joinedRu
 }
 
 int RunScanner(const Action& action) { return RunScanner(action, 0, 0); }
+
+SkipProbe ProbeSkip(int condition, RuleSet silentRules, RuleSet joinedRules, unsigned char b,
+                    unsigned char c, unsigned char d) {
+  const Automaton& dfa = ScannerAutomaton();
+  const OneCharTables& tables = OneCharTablesFor(dfa, silentRules, joinedRules);
+  const BlockFilter& filter = tables.block[condition];
+  SkipProbe probe;
+  probe.tablesPassOver = PassesOver(tables, dfa, condition, b, c);
+  probe.filter = filter.enabled;
+  probe.runs = filter.run != nullptr && filter.run[b] && filter.run[c];
+  if (!filter.enabled) return probe;
+  // At a lane that depends on the bytes, among bytes that do not matter.
+  std::array<unsigned char, 34> bytes;
+  auto place = [&](unsigned lane) {
+    bytes.fill('x');
+    bytes[lane] = b;
+    bytes[lane + 1] = c;
+    bytes[lane + 2] = d;
+  };
+  const unsigned lane = (b ^ c ^ d) % 32;
+  place(lane % 16);
+  probe.flagged = (FlagBlock(filter, bytes.data()) >> (lane % 16)) & 1;
+  probe.flaggedWide = probe.flagged;
+#ifdef VORN_WIDE_FILTER
+  if (HasWideFilter()) {
+    place(lane);
+    probe.flaggedWide = (FlagWideBlock(filter, bytes.data()) >> lane) & 1;
+  }
+#endif
+  return probe;
+}
 
 }  // namespace scan
 

@@ -141,7 +141,8 @@ int RecordMatches(MatchRecorder& recorder, RuleSet silentRules, RuleSet joinedRu
 // silentRules can match, so that every byte read belongs to a match: over an
 // input of at least pipelineMinBytes a reader thread cuts the input into
 // segments of pipelineSegmentBytes, matching threads (pipelineMatchingThreads,
-// 0 for one fewer than the processors, at most 3) record their matches, and
+// 0 for one fewer than the processors it may run on, at most 3; for
+// LookInParallel as many as those processors, at most 7) record their matches, and
 // the actions run on the calling thread as the segments come, the same
 // matches in the same order, each NUL-terminated and open to rewriting as in
 // RunScanner. A failure of the matching reaches action.Failed and the result
@@ -157,11 +158,36 @@ extern constinit thread_local int pipelineMatchingThreads;
 // would have, found by the segments and threads of RunScannerPipelined.
 // transparentRules are those whose matches may be cut anywhere without
 // changing what follows (one character, or a run of a byte set that starts
-// no other rule); only the other matches are recorded. Returns false, with
-// nothing told, for an input under pipelineMinBytes, when no thread is to
-// be had, or when a scan failed (the caller then runs the pass itself). The
-// input is left read to its end or where the looking stopped.
-bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules, RuleSet& matched);
+// no other rule); only the other matches are recorded. The look stops early,
+// with matched holding such a rule, once a match of stopRules is known to be
+// one of the pass's. Returns false, with nothing told, for an input under
+// pipelineMinBytes, when no thread is to be had, or when a scan failed (the
+// caller then runs the pass itself). The input is left read to its end or
+// where the looking stopped.
+bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules, RuleSet stopRules,
+                    RuleSet& matched);
+
+// Whether the classification pass may test 32 positions at a time where the
+// processor can (else 16); the matches are the same either way.
+extern constinit thread_local bool wideFilter;
+
+// For tests: how a run in condition with these rule sets treats a position
+// of the byte b followed by c and d before the automaton sees it: whether
+// the one-character tables pass over it (they read b and c), whether the
+// condition has a filter of 16 positions at a time, and whether that filter
+// stops there (always so without one), and its form of 32 positions at a
+// time where the processor has one (else the same as flagged); and whether
+// at a stop there a run of such bytes (blanks) that ends in the buffer is
+// passed over as one silent match without the automaton.
+struct SkipProbe {
+  bool tablesPassOver = false;
+  bool filter = false;
+  bool flagged = true;
+  bool flaggedWide = true;
+  bool runs = false;
+};
+SkipProbe ProbeSkip(int condition, RuleSet silentRules, RuleSet joinedRules, unsigned char b,
+                    unsigned char c, unsigned char d);
 
 }  // namespace scan
 

@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/rule_actions.h"
+#include "engine/rule_compiler.h"
 #include "engine/rules.h"
 #include "engine/scanner.h"
 #include "tests/engine/test_inputs.h"
@@ -69,16 +72,23 @@ std::vector<Seen> Audible(std::vector<Seen> matches, RuleSet silentRules) {
   return matches;
 }
 
+// With the classification filter 32 positions at a time (where the
+// processor has that) and 16.
 void ExpectSameAsPlainLoop(const std::string& text, int condition, size_t block) {
   SCOPED_TRACE("condition " + std::to_string(condition) + ", block " + std::to_string(block) +
                ", " + std::to_string(text.size()) + " bytes");
   Run plain = Scan(text, condition, block, 0, 0);
-  Run fast = Scan(text, condition, block, kSilentRules, kJoinedRules);
-  EXPECT_EQ(fast.result, plain.result);
-  EXPECT_EQ(fast.endAction, plain.endAction);
-  EXPECT_TRUE(fast.nulAfterEveryMatch);
-  ASSERT_EQ(fast.matches.size(), Audible(plain.matches, kSilentRules).size());
-  EXPECT_TRUE(fast.matches == Audible(plain.matches, kSilentRules));
+  for (bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "wide" : "narrow");
+    scan::wideFilter = wide;
+    Run fast = Scan(text, condition, block, kSilentRules, kJoinedRules);
+    scan::wideFilter = true;
+    EXPECT_EQ(fast.result, plain.result);
+    EXPECT_EQ(fast.endAction, plain.endAction);
+    EXPECT_TRUE(fast.nulAfterEveryMatch);
+    ASSERT_EQ(fast.matches.size(), Audible(plain.matches, kSilentRules).size());
+    EXPECT_TRUE(fast.matches == Audible(plain.matches, kSilentRules));
+  }
 }
 
 class ScannerShortcutTest : public ::testing::Test {};
@@ -101,6 +111,8 @@ TEST_F(ScannerShortcutTest, HandPickedTextsInClassificationAndHostText) {
       std::string(20000, 'q'),        // a run longer than a read block
       std::string(16383, ' ') + "SELECT x",
       std::string(16384, ' '),        // one match over the limit
+      "x" + std::string(16384, ' '),  // the same after the first refill
+      "x" + std::string(9000, '\n') + "EXEC SQL",  // a run of blanks across a refill
       "'" + std::string(17000, 'z'),  // an open string over the limit
   };
   for (const std::string& text : texts) {
@@ -127,6 +139,101 @@ TEST_F(ScannerShortcutTest, RandomTexts) {
       ExpectSameAsPlainLoop(text, condition, SIZE_MAX);
     }
   }
+}
+
+// Every word at every place of a 16-byte block, up to the end of the input
+// and across the first refill, after and before text that is passed over.
+TEST_F(ScannerShortcutTest, WordsAtEveryPlaceOfABlock) {
+  const std::vector<std::string> words = {
+      "SELECT x",       "sElEcT(",   "exec sql",     "ExEc\t\nSqL", "Insert  Into",
+      "CREATE\n",       "wHERE (",   "from  (",      "update",       "/* c */",
+      "/*/",            "'s'",       "\"d\\\"\"",    "'open",        std::string("\0", 1),
+      std::string("S\0E", 3), " \t\n  \r\n\f", std::string(" \0  ", 4)};
+  std::string filler;
+  while (filler.size() < 8300) filler += "tab_le, a.b = c + 1 ";
+  std::vector<size_t> before;
+  for (size_t n = 0; n <= 40; ++n) before.push_back(n);
+  for (size_t n = 8192 - 24; n <= 8192 + 4; ++n) before.push_back(n);
+  for (const std::string& word : words) {
+    for (size_t n : before) {
+      for (size_t after : {size_t{0}, size_t{1}, size_t{19}}) {
+        const std::string text = filler.substr(0, n) + word + filler.substr(3, after);
+        ExpectSameAsPlainLoop(text, DETECT, SIZE_MAX);
+      }
+    }
+  }
+  ExpectSameAsPlainLoop(filler + "EXEC SQL" + filler, DETECT, 7);
+}
+
+// Whether the automaton's match at b followed by c and d is b alone, with a
+// silent rule: b leads to a state whose lowest rule is silent, and c to one
+// that accepts nothing and cannot go on with d.
+bool SilentSingle(int condition, RuleSet silentRules, unsigned char b, unsigned char c,
+                  unsigned char d) {
+  const Automaton& dfa = ScannerAutomaton();
+  if (b == 0 || c == 0 || d == 0) return false;  // the full path's
+  const int x = dfa.Next(dfa.startState[condition], dfa.byteClass[b]);
+  if (x == kEndOfBufferTarget || dfa.acceptBegin[x] == dfa.acceptBegin[x + 1]) return false;
+  if (!((silentRules >> dfa.acceptList[dfa.acceptBegin[x]]) & 1)) return false;
+  const int y = dfa.Next(x, dfa.byteClass[c]);
+  if (y == dfa.jamState) return true;
+  if (y == kEndOfBufferTarget || dfa.acceptBegin[y] != dfa.acceptBegin[y + 1]) return false;
+  return dfa.Next(y, dfa.byteClass[d]) == dfa.jamState;
+}
+
+// The filter (16 positions at a time and 32) may stop at positions that
+// need not go the full path, never pass over one that must.
+TEST_F(ScannerShortcutTest, BlockFilterStopsWhereverTheFullPathIsNeeded) {
+  // The classification pass's sets, and those of a look that records all
+  // but blanks and single characters.
+  const std::vector<std::pair<RuleSet, RuleSet>> ruleSets = {
+      {kSilentRules, kJoinedRules},
+      {kSilentRules, 0},
+      {0, kJoinedRules},
+      {Rules({Rule::kDetectSpace, Rule::kDetectOther}), 0}};
+  for (const auto& [silent, joined] : ruleSets) {
+    for (int condition = 0; condition < kStartConditionCount; ++condition) {
+      if (!scan::ProbeSkip(condition, silent, joined, 'x', 'x', 'x').filter) continue;
+      int missed = 0;
+      for (unsigned b = 0; b < 256; ++b) {
+        for (unsigned c = 0; c < 256; ++c) {
+          if (scan::ProbeSkip(condition, silent, joined, b, c, 'x').tablesPassOver) continue;
+          for (unsigned d = 0; d < 256; ++d) {
+            if (SilentSingle(condition, silent, b, c, d)) continue;
+            const scan::SkipProbe probe = scan::ProbeSkip(condition, silent, joined, b, c, d);
+            if (probe.flagged && probe.flaggedWide) continue;
+            if (++missed <= 5) {
+              ADD_FAILURE() << "condition " << condition << ": bytes " << b << ", " << c << ", "
+                            << d << " passed over";
+            }
+          }
+        }
+      }
+      EXPECT_EQ(missed, 0) << "condition " << condition;
+    }
+  }
+  // The classification pass and the look have a filter, and it passes over
+  // common text.
+  ASSERT_TRUE(scan::ProbeSkip(DETECT, kSilentRules, kJoinedRules, 'x', 'x', 'x').filter);
+  EXPECT_TRUE(scan::ProbeSkip(DETECT, ruleSets.back().first, 0, 'x', 'x', 'x').filter);
+  auto probe = [](std::string_view three) {
+    return scan::ProbeSkip(DETECT, kSilentRules, kJoinedRules, three[0], three[1], three[2]);
+  };
+  const std::vector<std::string> stops = {"SEL", "sEl", "exe", "Ins", "/*x", "'xx", "\"xx",
+                                          "uPd", "whe", "Fro", "cRe", "  x", "\n\tx",
+                                          std::string("a\0b", 3)};
+  for (const std::string& three : stops) {
+    EXPECT_TRUE(probe(three).flagged && probe(three).flaggedWide) << three;
+  }
+  const std::vector<std::string> passes = {"abc", " xy", "s e", "e(x", "int", "ext",
+                                           "*/x", "x,y", "9.5", "sea", "\xC3\xA9x"};
+  for (const std::string& three : passes) {
+    EXPECT_FALSE(probe(three).flagged || probe(three).flaggedWide) << three;
+  }
+  // Runs of blanks are passed over as their match where they end in the buffer.
+  EXPECT_TRUE(probe("  x").runs);
+  EXPECT_TRUE(probe("\n\tx").runs);
+  EXPECT_FALSE(probe("ab ").runs);
 }
 
 }  // namespace
