@@ -2,10 +2,11 @@
 // input alone: where a match starts and the text from there decide it.
 //
 // A reader thread cuts the input into segments and a few matching threads
-// record each segment's matches (rule and length) at once, every segment
-// from its first byte, as if a match started there. The calling thread runs
-// the real actions over the segments in input order while the next ones are
-// being matched, so memory stays bounded whatever the size of the input.
+// record each segment's matches (rule and length, or for a look where its
+// longer matches lie) at once, every segment from its first byte, as if a
+// match started there. The calling thread runs the real actions over the
+// segments in input order while the next ones are being matched, so memory
+// stays bounded whatever the size of the input.
 //
 // Only the first segment is sure to start at a match. Every segment's
 // matching therefore runs on past its end, over the opening of the next
@@ -14,7 +15,8 @@
 // start. From there on the two sequences are the same, as each match
 // depends only on where it starts. Where they do not meet within the tail
 // (a segment that opens inside a long string or comment), the next segment
-// is matched again from where the tail ended, which is a true match start.
+// is matched again from a true match start that the tail gave, up to where
+// the second matching meets the first.
 //
 // A match never reads more than the scanner's buffer holds past its start,
 // so a segment's text holds its tail and that much beyond: a match that
@@ -75,8 +77,7 @@ struct Seen {
 };
 
 struct Segment {
-  explicit Segment(size_t size)
-      : text(new char[size + kOverlap + 2]) {}
+  explicit Segment(size_t size) : text(new char[size + kOverlap + 2]) {}
 
   // Set by the reader.
   int64_t start = 0;     // where the segment's text starts in the input
@@ -89,7 +90,7 @@ struct Segment {
   // Set by the matching: matches from scanFrom on, and how the matching ended.
   int64_t scanFrom = 0;
   std::vector<uint32_t> matches;
-  std::vector<struct Seen> seen;  // a look's matches
+  std::vector<Seen> seen;  // a look's matches
   size_t matchCount = 0;
   int result = 0;  // kTailEnds, 0 at the end of the input, or a failure's result
   StatusKind failure = StatusKind::kNoActionFound;
@@ -169,7 +170,13 @@ void MatchSegment(Segment& s, size_t from, const Pass& pass) {
   SegmentInput input(s, from);
   RestartScanner(&input);
   SetStartCondition(pass.condition);
-  s.result = RecordMatches(recorder, pass.silentRules, pass.joinedRules);
+  try {
+    s.result = RecordMatches(recorder, pass.silentRules, pass.joinedRules);
+  } catch (const std::bad_alloc&) {  // the array could not grow
+    RestartScanner(nullptr);
+    s.result = kScannerInternalError;
+    recorder.failure = StatusKind::kOutOfMemory;
+  }
   scanInput = nullptr;
   s.scanFrom = s.start + static_cast<int64_t>(from);
   s.matchCount = static_cast<size_t>(recorder.next - s.matches.data());
@@ -261,14 +268,34 @@ void MatchAgain(Segment& s, size_t from, const Pass& pass) {
   }
 }
 
+// Where a look of s stops recording: its tail's end.
+int64_t TailEnd(const Segment& s) {
+  return s.last ? INT64_MAX : s.start + static_cast<int64_t>(s.size + kTailBytes);
+}
+
+// Runs the scanner over s from its byte from with the look's action.
+int LookThrough(Segment& s, size_t from, const Pass& pass, const Action& look) {
+  SegmentInput input(s, from);
+  RestartScanner(&input);
+  SetStartCondition(pass.condition);
+  int result;
+  try {
+    result = RunScanner(look, pass.silentRules, pass.joinedRules);
+  } catch (const std::bad_alloc&) {
+    RestartScanner(nullptr);
+    result = kScannerInternalError;
+  }
+  scanInput = nullptr;
+  return result;
+}
+
 // Records where the matches that reach the action are (all but silentRules'),
 // for a pass whose actions only look.
 void LookAtSegment(Segment& s, size_t from, const Pass& pass) {
   s.seen.clear();
   s.scanFrom = s.start + static_cast<int64_t>(from);
   const int64_t origin = s.scanFrom;
-  const int64_t tailEnd =
-      s.last ? INT64_MAX : s.start + static_cast<int64_t>(s.size + kTailBytes);
+  const int64_t tailEnd = TailEnd(s);
   auto look = [&](Rule rule) -> int {
     if (IsEndOfInput(rule)) return 0;
     const int64_t at = origin + TokenPosition();
@@ -276,16 +303,7 @@ void LookAtSegment(Segment& s, size_t from, const Pass& pass) {
     s.seen.push_back({at, at + tokenLength, rule});
     return kContinue;
   };
-  SegmentInput input(s, from);
-  RestartScanner(&input);
-  SetStartCondition(pass.condition);
-  try {
-    s.result = RunScanner(ActionOf(look), pass.silentRules, pass.joinedRules);
-  } catch (const std::bad_alloc&) {
-    RestartScanner(nullptr);
-    s.result = kScannerInternalError;
-  }
-  scanInput = nullptr;
+  s.result = LookThrough(s, from, pass, ActionOf(look));
   // The end of a text that is not the end of the input ends the tail.
   if (s.result == 0 && !s.last) s.result = kTailEnds;
 }
@@ -301,8 +319,7 @@ void LookAgain(Segment& s, size_t from, const Pass& pass) {
   const int resultBefore = s.result;
   s.scanFrom = s.start + static_cast<int64_t>(from);
   const int64_t origin = s.scanFrom;
-  const int64_t tailEnd =
-      s.last ? INT64_MAX : s.start + static_cast<int64_t>(s.size + kTailBytes);
+  const int64_t tailEnd = TailEnd(s);
   int64_t gap = origin;  // from here to the next recorded match, every position starts one
   size_t j = 0;
   size_t joined = 0;  // before's first match after the meeting point
@@ -327,21 +344,16 @@ void LookAgain(Segment& s, size_t from, const Pass& pass) {
     gap = at + tokenLength;
     return kContinue;
   };
-  SegmentInput input(s, from);
-  RestartScanner(&input);
-  SetStartCondition(pass.condition);
-  try {
-    s.result = RunScanner(ActionOf(look), pass.silentRules, pass.joinedRules);
-    if (s.result == kJoined) {
+  s.result = LookThrough(s, from, pass, ActionOf(look));
+  if (s.result == kJoined) {
+    try {
       s.seen.insert(s.seen.end(), before.begin() + static_cast<std::ptrdiff_t>(joined),
                     before.end());
       s.result = resultBefore;
+    } catch (const std::bad_alloc&) {
+      s.result = kScannerInternalError;
     }
-  } catch (const std::bad_alloc&) {
-    RestartScanner(nullptr);
-    s.result = kScannerInternalError;
   }
-  scanInput = nullptr;
   if (s.result == 0 && !s.last) s.result = kTailEnds;
 }
 
