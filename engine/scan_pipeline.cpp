@@ -118,6 +118,10 @@ class SegmentInput final : public ScanInput {
   bool failed_ = false;
 };
 
+// Room for the matches of a segment of size bytes, for all but the densest
+// text (a match every 4.4 bytes in real SQL); more is taken when needed.
+size_t MatchesFor(size_t size) { return std::max<size_t>(size / 3, 1024); }
+
 struct SegmentRecorder : MatchRecorder {
   Segment* segment = nullptr;
 
@@ -151,7 +155,7 @@ struct Pass {
 void MatchSegment(Segment& s, size_t from, const Pass& pass) {
   if (s.matches.empty()) {
     try {
-      s.matches.resize(std::max<size_t>(s.size / 4, 1024));
+      s.matches.resize(MatchesFor(s.size));
     } catch (const std::bad_alloc&) {
       s.result = kScannerInternalError;
       s.failure = StatusKind::kOutOfMemory;
@@ -247,20 +251,23 @@ void MatchAgain(Segment& s, size_t from, const Pass& pass) {
     SetStartCondition(pass.condition);
     const int result = RecordMatches(recorder, pass.silentRules, pass.joinedRules);
     scanInput = nullptr;
-    size_t count = static_cast<size_t>(recorder.next - recorder.matches.data());
+    const size_t count = static_cast<size_t>(recorder.next - recorder.matches.data());
+    // Into the segment's own room, which grows only when it must: the new
+    // matches, then (when they met) the first matching's from the meeting point.
+    size_t rest = 0;
+    size_t restAt = 0;
     if (result == kJoined) {
-      // The first matching's result stands.
-      const size_t rest = static_cast<size_t>(recorder.beforeEnd - recorder.before);
-      recorder.matches.resize(count + rest);
-      std::copy(recorder.before, recorder.beforeEnd, recorder.matches.begin() +
-                                                         static_cast<std::ptrdiff_t>(count));
-      count += rest;
+      rest = static_cast<size_t>(recorder.beforeEnd - recorder.before);
+      restAt = static_cast<size_t>(recorder.before - s.matches.data());
     } else {
       s.result = result;
       s.failure = recorder.failure;
     }
-    s.matches.swap(recorder.matches);
-    s.matchCount = count;
+    if (s.matches.size() < count + rest) s.matches.resize(count + rest);
+    std::memmove(s.matches.data() + count, s.matches.data() + restAt, rest * sizeof(uint32_t));
+    std::copy(recorder.matches.begin(),
+              recorder.matches.begin() + static_cast<std::ptrdiff_t>(count), s.matches.begin());
+    s.matchCount = count + rest;
     s.scanFrom = origin;
   } catch (const std::bad_alloc&) {
     scanInput = nullptr;
@@ -314,8 +321,14 @@ void LookAtSegment(Segment& s, size_t from, const Pass& pass) {
 void LookAgain(Segment& s, size_t from, const Pass& pass) {
   // A failed look is not known to its end.
   if (s.result != kTailEnds && s.result != 0) return LookAtSegment(s, from, pass);
+  // A copy: the segment keeps its own room for what this look records.
   std::vector<Seen> before;
-  before.swap(s.seen);
+  try {
+    before = s.seen;
+  } catch (const std::bad_alloc&) {
+    return LookAtSegment(s, from, pass);
+  }
+  s.seen.clear();
   const int resultBefore = s.result;
   s.scanFrom = s.start + static_cast<int64_t>(from);
   const int64_t origin = s.scanFrom;
@@ -363,9 +376,17 @@ class Pipeline {
       : input_(input), pass_(pass), segmentBytes_(segmentBytes) {
     // Each matcher busy, one being read, one waiting for the next one's
     // opening, and the two the actions are joining.
+    // What the matchers record is allocated here, once, so that they do not
+    // allocate (each thread that does gets heaps of its own).
     for (int i = 0; i < matchers + 4; ++i) {
       segments_.push_back(std::make_unique<Segment>(segmentBytes));
-      free_.push_back(segments_.back().get());
+      Segment& segment = *segments_.back();
+      if (pass.match == MatchSegment) {
+        segment.matches.resize(MatchesFor(segmentBytes));
+      } else {
+        segment.seen.reserve(segmentBytes / 64);
+      }
+      free_.push_back(&segment);
     }
   }
 
