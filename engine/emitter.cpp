@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "engine/engine_state.h"
 #include "engine/output_sink.h"
@@ -56,31 +59,14 @@ void EmitBlank(FormatRun& run) { emit::Blank(run); }
 
 void EnsureBlank(FormatRun& run) { emit::EnsureBlank(run); }
 
-void EmitBlanks(FormatRun& run, int count) {
-  if (count <= 0) return;
-  EngineState& s = run.engineState;
-  s.column = Saturated(int64_t{s.column} + count);
-  s.outputFile->PutBlanks(static_cast<size_t>(count));
-  s.lastWasBlank = true;
-  s.lastChar = ' ';
-}
+void EmitBlanks(FormatRun& run, int count) { emit::Blanks(run, count); }
 
-void EmitNewLine(FormatRun& run, bool force) {
-  EngineState& s = run.engineState;
-  if (!force && s.lastChar == '\n') return;
-  // Every line the layout ends carries one trailing blank.
-  if (s.lastChar != ' ' && s.lastChar != '\t') EmitBlank(run);
-  s.outputFile->Put('\n');
-  s.column = 0;
-  s.lineCount = Saturated(int64_t{s.lineCount} + 1);
-  s.lastWasBlank = true;
-  s.lastChar = '\n';
-}
+void EmitNewLine(FormatRun& run, bool force) { emit::NewLine(run, force); }
 
 void EmitKeyword(FormatRun& run, std::string_view word, bool breakBefore) {
   const EngineState& s = run.engineState;
   const LayoutContext& c = run.currentContext;
-  if (s.column > 0 && breakBefore) EmitNewLine(run, false);
+  if (s.column > 0 && breakBefore) emit::NewLine(run, false);
   const int64_t length = static_cast<int64_t>(word.size());
   int64_t lead;
   switch (run.options.alignment) {
@@ -94,34 +80,32 @@ void EmitKeyword(FormatRun& run, std::string_view word, bool breakBefore) {
       lead = int64_t{c.keywordColumn} - s.column;
       break;
   }
-  EmitBlanks(run, Saturated(std::max<int64_t>(lead, 0)));
+  emit::Blanks(run, Saturated(std::max<int64_t>(lead, 0)));
   emit::PlainText(run, word);
   if (run.options.newLineAfterSelect) {
-    EmitNewLine(run, false);
+    emit::NewLine(run, false);
   } else {
     const int64_t gap = int64_t{c.itemColumn} - s.column;
-    EmitBlanks(run, gap > 0 ? Saturated(gap) : 1);
+    emit::Blanks(run, gap > 0 ? Saturated(gap) : 1);
   }
 }
 
 void EmitToken(FormatRun& run, std::string_view token, bool plain) {
   EngineState& s = run.engineState;
-  if (s.column != 0) {
-    if (emit::PassesWrapLength(run, token.size()) &&
-        !(token.size() > 0 && InsideUtf8Character(s, token.front()))) {
-      EmitNewLine(run, true);
-      EmitToken(run, token, plain);
-      return;
-    }
-  } else {
+  // A token past the wrap length starts a new line (at column 0, so it is
+  // indented below), unless it would split a UTF-8 character.
+  if (s.column != 0 && emit::PassesWrapLength(run, token.size()) &&
+      !(token.size() > 0 && InsideUtf8Character(s, token.front())))
+    emit::NewLine(run, true);
+  if (s.column == 0) {
     const int indent = Top(run.currentContext.indentStack);
-    if (indent < 0) run.Report(StatusKind::kUnbalancedNearToken, token);
-    EmitBlanks(run, indent);
+    if (indent < 0) [[unlikely]] run.Report(StatusKind::kUnbalancedNearToken, token);
+    emit::Blanks(run, indent);
   }
   if (plain) {
     emit::PlainText(run, token);
   } else {
-    EmitText(run, token);
+    emit::Text(run, token);
   }
 }
 
@@ -194,6 +178,35 @@ int CollapseBlanks(char* text, int length) {
     }
   }
   return out;
+}
+
+bool LongTextHoldsTabOrLineFeed(std::string_view text) {
+  const char* const p = text.data();
+  const size_t n = text.size();
+  // Whole blocks, then the last block (overlapping the ones seen).
+#ifdef __SSE2__
+  const __m128i tab = _mm_set1_epi8('\t'), lineFeed = _mm_set1_epi8('\n');
+  const auto holds = [&](const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lineFeed))) != 0;
+  };
+  constexpr size_t kBlock = 16;
+#else
+  const auto holds = [](const char* at) {
+    uint64_t w;
+    std::memcpy(&w, at, 8);
+    return emit::TabOrLineFeedFlags(w) != 0;
+  };
+  constexpr size_t kBlock = 8;
+#endif
+  if (n < kBlock) {
+    for (size_t i = 0; i < n; ++i)
+      if (p[i] == '\t' || p[i] == '\n') return true;
+    return false;
+  }
+  for (size_t i = 0; i + kBlock < n; i += kBlock)
+    if (holds(p + i)) return true;
+  return holds(p + n - kBlock);
 }
 
 int CountChar(std::string_view text, char c) {

@@ -3,8 +3,11 @@
 // EmitNewLine, which keep the run's engineState true.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "engine/engine_state.h"
@@ -31,16 +34,58 @@ void EmitKeyword(FormatRun& run, std::string_view word, bool breakBefore);
 // plain: the token holds no tab and no line feed (see emit::PlainText).
 void EmitToken(FormatRun& run, std::string_view token, bool plain = false);
 
-// The hot paths of EmitText, EmitBlank, EnsureBlank and EmitToken, inline in
-// the actions (one call per token otherwise); emitter.cpp has the rest.
+// In-place text routines; each returns the new length, never longer.
+// keywordCase: 0 upper, 1 as written, anything else lower.
+int ApplyKeywordCase(char* text, int length, int32_t keywordCase);
+int StripBlanks(char* text, int length);
+int CollapseBlanks(char* text, int length);
+int CountChar(std::string_view text, char c);
+// Whether a text of more than 16 bytes holds a tab or a line feed.
+bool LongTextHoldsTabOrLineFeed(std::string_view text);
+
+// Saturated(column + width) for the width of a text: never below the range
+// (a string_view is at most PTRDIFF_MAX long), so only its top is guarded.
+inline int32_t ColumnAfter(int32_t column, size_t width) {
+  return static_cast<int32_t>(std::min<int64_t>(int64_t{column} + static_cast<int64_t>(width),
+                                                std::numeric_limits<int32_t>::max()));
+}
+
+// The hot paths of EmitText, EmitBlank, EnsureBlank, EmitBlanks, EmitNewLine
+// and EmitToken, inline in the actions (one call per token otherwise);
+// emitter.cpp has the rest.
 namespace emit {
 
 [[gnu::always_inline]] inline void Blank(FormatRun& run) {
+  // The bookkeeping first: a store into the output buffer may alias it
+  // and would make the compiler load it again.
   EngineState& s = run.engineState;
-  s.outputFile->Put(' ');
   s.column = Saturated(int64_t{s.column} + 1);
   s.lastWasBlank = true;
   s.lastChar = ' ';
+  s.outputFile->Put(' ');
+}
+
+// The bodies of EmitBlanks and EmitNewLine, inline where a layout step
+// writes a line break and an indentation.
+[[gnu::always_inline]] inline void Blanks(FormatRun& run, int count) {
+  if (count <= 0) return;
+  EngineState& s = run.engineState;
+  s.column = Saturated(int64_t{s.column} + count);
+  s.lastWasBlank = true;
+  s.lastChar = ' ';
+  s.outputFile->PutBlanks(static_cast<size_t>(count));
+}
+
+[[gnu::always_inline]] inline void NewLine(FormatRun& run, bool force) {
+  EngineState& s = run.engineState;
+  if (!force && s.lastChar == '\n') return;
+  // Every line the layout ends carries one trailing blank.
+  if (s.lastChar != ' ' && s.lastChar != '\t') Blank(run);
+  s.column = 0;
+  s.lineCount = Saturated(int64_t{s.lineCount} + 1);
+  s.lastWasBlank = true;
+  s.lastChar = '\n';
+  s.outputFile->Put('\n');
 }
 
 // EmitText of a text that holds no line feed and no tab: a name, a keyword,
@@ -48,31 +93,85 @@ namespace emit {
 inline void PlainText(FormatRun& run, std::string_view text) {
   if (text.empty()) return;
   EngineState& s = run.engineState;
-  s.outputFile->Write(text.data(), text.size());
-  s.column = Saturated(s.column + static_cast<int64_t>(text.size()));
+  s.column = ColumnAfter(s.column, text.size());
   s.lastChar = text.back();
   s.lastWasBlank = IsWhiteSpace(s.lastChar);
+  s.outputFile->WritePlain(text.data(), text.size());
+}
+
+// PlainText of a text that holds no white space at all (a name once its
+// blanks are stripped): its last byte is no blank.
+inline void BlankFreeText(FormatRun& run, std::string_view text) {
+  if (text.empty()) return;
+  EngineState& s = run.engineState;
+  s.column = ColumnAfter(s.column, text.size());
+  s.lastChar = text.back();
+  s.lastWasBlank = false;
+  s.outputFile->WritePlain(text.data(), text.size());
+}
+
+// The top bit of each byte of w that is a tab or a line feed (and maybe of
+// bytes after one): a byte equal to c leaves a zero byte in w ^ c, which
+// (v - 1) & ~v & 0x80 flags.
+inline uint64_t TabOrLineFeedFlags(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  const uint64_t tab = w ^ (kOnes * '\t'), lineFeed = w ^ (kOnes * '\n');
+  return (((tab - kOnes) & ~tab) | ((lineFeed - kOnes) & ~lineFeed)) & (kOnes * 0x80);
+}
+
+// Whether text holds a tab or a line feed: up to 16 bytes by two overlapping
+// loads, longer texts out of line.
+inline bool HoldsTabOrLineFeed(std::string_view text) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  const char* const p = text.data();
+  const size_t n = text.size();
+  uint64_t w;
+  if (n >= 8) {
+    if (n > 16) return LongTextHoldsTabOrLineFeed(text);
+    uint64_t tail;
+    std::memcpy(&w, p, 8);
+    std::memcpy(&tail, p + n - 8, 8);
+    return (TabOrLineFeedFlags(w) | TabOrLineFeedFlags(tail)) != 0;
+  }
+  // The bytes the loads leave are blanks.
+  if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);
+    w = head | uint64_t{tail} << 32;
+  } else if (n > 0) {
+    w = kOnes * ' ' << 24 | uint64_t{static_cast<unsigned char>(p[0])} |
+        uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
+        uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
+  } else {
+    return false;
+  }
+  return TabOrLineFeedFlags(w) != 0;
 }
 
 // EmitText of a text without line breaks or tabs, or else the full routine.
 inline void Text(FormatRun& run, std::string_view text) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  for (; p != end; ++p) {
-    if (static_cast<unsigned char>(*p - '\t') <= '\n' - '\t') {  // a tab or a line feed
-      EmitText(run, text);
-      return;
-    }
+  if (HoldsTabOrLineFeed(text)) {
+    EmitText(run, text);
+  } else {
+    PlainText(run, text);
   }
-  PlainText(run, text);
+}
+
+// EmitText of one line feed.
+inline void LineFeed(FormatRun& run) {
+  EngineState& s = run.engineState;
+  s.column = 0;
+  s.lineCount = Saturated(int64_t{s.lineCount} + 1);
+  s.lastWasBlank = true;
+  s.lastChar = '\n';
+  s.outputFile->Put('\n');
 }
 
 // Whether a token of length bytes, written at the current column, would make
 // the line longer than wrapLength with wrapping on.
 inline bool PassesWrapLength(const FormatRun& run, size_t length) {
-  return run.options.wrapLines &&
-         static_cast<int64_t>(run.engineState.column) + static_cast<int64_t>(length) >
-             run.options.wrapLength;
+  return int64_t{run.engineState.column} + static_cast<int64_t>(length) > run.wrapColumn;
 }
 
 // EmitToken of a token that needs neither a line break nor an indent.
@@ -93,17 +192,42 @@ inline void PlainToken(FormatRun& run, std::string_view token) {
   }
 }
 
+// PlainToken of a token that holds no white space at all.
+inline void BlankFreeToken(FormatRun& run, std::string_view token) {
+  if (run.engineState.column != 0 && !PassesWrapLength(run, token.size())) {
+    BlankFreeText(run, token);
+  } else {
+    EmitToken(run, token, true);
+  }
+}
+
 [[gnu::always_inline]] inline void EnsureBlank(FormatRun& run) {
   if (!run.engineState.lastWasBlank) Blank(run);
 }
 
-}  // namespace emit
+// Whether a name certainly holds nothing for StripBlanks to drop: 4 to 16
+// bytes (most names), none at or below the blank. Subtracting 0x21 from
+// each byte sets the top bit of every such byte (and of bytes from 0xA1 up:
+// those names are left to StripBlanks).
+inline bool NothingToStrip(const char* text, int length) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  uint64_t flags;
+  if (length >= 8 && length <= 16) {
+    uint64_t head, tail;
+    std::memcpy(&head, text, 8);
+    std::memcpy(&tail, text + length - 8, 8);
+    flags = (head - kOnes * 0x21) | (tail - kOnes * 0x21);
+  } else if (length >= 4 && length < 8) {
+    uint32_t head, tail;
+    std::memcpy(&head, text, 4);
+    std::memcpy(&tail, text + length - 4, 4);
+    flags = (head | uint64_t{tail} << 32) - kOnes * 0x21;
+  } else {
+    return false;
+  }
+  return !(flags & kOnes * 0x80);
+}
 
-// In-place text routines; each returns the new length, never longer.
-// keywordCase: 0 upper, 1 as written, anything else lower.
-int ApplyKeywordCase(char* text, int length, int32_t keywordCase);
-int StripBlanks(char* text, int length);
-int CollapseBlanks(char* text, int length);
-int CountChar(std::string_view text, char c);
+}  // namespace emit
 
 }  // namespace vorn

@@ -131,7 +131,11 @@ struct LayoutContext {
 // emitter work on the run they are given; nothing is kept between runs.
 struct FormatRun {
   FormatRun(const FormatRequest& request, OutputSink& output, FormatResult& result)
-      : options(request.options), onStatus(request.onStatus), result(result) {
+      : options(request.options),
+        wrapColumn(options.wrapLines ? int64_t{options.wrapLength}
+                                     : std::numeric_limits<int64_t>::max()),
+        onStatus(request.onStatus),
+        result(result) {
     engineState.column = request.startColumn;
     engineState.outputFile = &output;
   }
@@ -143,6 +147,9 @@ struct FormatRun {
   void Report(StatusKind kind, std::string_view token = {});
 
   FormatOptions options;  // the request's; rule HostExecSql writes startIndent
+  // A token that would end past this column wraps: wrapLength with
+  // wrapLines on, else no column at all. Taken from options once.
+  const int64_t wrapColumn;
   EngineState engineState;
   LayoutContext currentContext;
   ParenMark currentParen;                   // the innermost open parenthesis

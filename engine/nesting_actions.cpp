@@ -46,7 +46,7 @@ void SubquerySelect(FormatRun& run, char* text, int length) {
   c.openParen = run.currentParen;
 }
 
-void OpenParen(FormatRun& run) {
+int OpenParen(FormatRun& run) {
   if (run.currentContext.keywordColumn < 0) {
     EmitBlanks(run, run.options.startIndent);
     emit::Text(run, "(");
@@ -55,9 +55,10 @@ void OpenParen(FormatRun& run) {
     run.currentContext.indentStack.Push(run.engineState.column);
   }
   MarkOpenParen(run);
+  return scan::kContinue;
 }
 
-void CloseParen(FormatRun& run) {
+int CloseParen(FormatRun& run) {
   ParenMark& paren = run.currentParen;
   if (run.currentContext.openParen == paren) {
     // Closes a sub-query: back to the context from before its SELECT.
@@ -66,25 +67,27 @@ void CloseParen(FormatRun& run) {
     run.currentContext.indentStack.Pop();
   }
   if (run.options.matchParenthesis && paren.line < run.engineState.lineCount) {
-    EmitNewLine(run, true);
-    EmitBlanks(run, paren.column);
+    emit::NewLine(run, true);
+    emit::Blanks(run, paren.column);
     emit::Text(run, ")");
   } else {
     emit::Token(run, ")");
   }
   run.parenStack.Pop(paren);
+  return scan::kContinue;
 }
 
-void Semicolon(FormatRun& run) {
+int Semicolon(FormatRun& run) {
   if (run.currentContext.indentStack.Empty()) run.Report(StatusKind::kUnbalancedParenthesis);
   emit::Token(run, ";");
-  EmitNewLine(run, true);
+  emit::NewLine(run, true);
   run.contextStack.Clear();
   run.currentContext.StartClause(-1, 0, 0);
   if (!run.engineState.pureSql)
     scan::SetStartCondition(HOST);
   else
-    EmitNewLine(run, true);
+    emit::NewLine(run, true);
+  return scan::kContinue;
 }
 
 }  // namespace vorn

@@ -27,6 +27,16 @@ class OutputSink {
     }
     WriteSlowly(data, length);
   }
+  // Write of a text that holds no line feed: nothing to translate in CR LF
+  // mode.
+  void WritePlain(const char* data, size_t length) {
+    if (length <= sizeof(buffer_) - used_) [[likely]] {
+      CopyInto(buffer_ + used_, data, length);
+      used_ += length;
+      return;
+    }
+    WriteSlowly(data, length);
+  }
   void Put(char c) {
     if (used_ < sizeof(buffer_) && (c != '\n' || !writeCrLf_)) [[likely]] {
       buffer_[used_++] = c;
@@ -38,21 +48,19 @@ class OutputSink {
   // Writes count blanks. A sink whose write failed takes none: a huge
   // indentation would otherwise fill the buffer over and over for nothing.
   void PutBlanks(size_t count) {
-    if (failed_) return;
-    // An indentation of up to 16: one store of 16 blanks (the bytes past
+    // An indentation of up to 256: stores of 32 blanks (the bytes past
     // count are written over by what follows).
-    if (count <= 16 && sizeof(buffer_) - used_ >= 16) [[likely]] {
-      std::memset(buffer_ + used_, ' ', 16);
+    if (count <= 256 && sizeof(buffer_) - used_ >= 256 + 32 && !failed_) [[likely]] {
+      char* const to = buffer_ + used_;
+      size_t done = 0;
+      do {
+        std::memset(to + done, ' ', 32);
+        done += 32;
+      } while (done < count);
       used_ += count;
       return;
     }
-    while (count > 0) {
-      if (used_ == sizeof(buffer_)) Flush();
-      size_t n = std::min(count, sizeof(buffer_) - used_);
-      std::memset(buffer_ + used_, ' ', n);
-      used_ += n;
-      count -= n;
-    }
+    PutBlanksSlowly(count);
   }
 
   // Writes what is buffered; false once any write has failed.
@@ -81,6 +89,17 @@ class OutputSink {
       }
     }
     Append(data + start, length - start);
+  }
+
+  [[gnu::noinline]] void PutBlanksSlowly(size_t count) {
+    if (failed_) return;
+    while (count > 0) {
+      if (used_ == sizeof(buffer_)) Flush();
+      size_t n = std::min(count, sizeof(buffer_) - used_);
+      std::memset(buffer_ + used_, ' ', n);
+      used_ += n;
+      count -= n;
+    }
   }
 
   // Most tokens are a few bytes long: copied with two overlapping loads and

@@ -121,7 +121,7 @@ namespace {
 
 [[gnu::noinline]] int Comment(FormatRun& run) {  // kept as written; the next token starts a new line
   emit::Text(run, Token());
-  emit::Text(run, "\n");
+  emit::LineFeed(run);
   return scan::kContinue;
 }
 
@@ -185,8 +185,16 @@ namespace {
   return scan::kContinue;
 }
 
-[[gnu::noinline]] int Name(FormatRun& run) {  // host variables and identifiers, inner blanks dropped
-  emit::PlainToken(run, Rewritten(StripBlanks));
+[[gnu::noinline]] int StrippedName(FormatRun& run) {
+  emit::BlankFreeToken(run, Rewritten(StripBlanks));
+  return scan::kContinue;
+}
+
+// Host variables and identifiers, inner blanks dropped. Most have none: those
+// go straight out, the rest (a tail call) through StripBlanks.
+[[gnu::noinline]] int Name(FormatRun& run) {
+  if (!emit::NothingToStrip(scan::tokenText, scan::tokenLength)) return StrippedName(run);
+  emit::BlankFreeToken(run, Token());
   return scan::kContinue;
 }
 
@@ -229,24 +237,9 @@ namespace {
   return scan::kContinue;
 }
 
-[[gnu::noinline]] int Open(FormatRun& run) {
-  OpenParen(run);
-  return scan::kContinue;
-}
-
-[[gnu::noinline]] int Close(FormatRun& run) {
-  CloseParen(run);
-  return scan::kContinue;
-}
-
 [[gnu::noinline]] int Comma(FormatRun& run) {
   emit::Token(run, ",");
   EndListItem(run);
-  return scan::kContinue;
-}
-
-[[gnu::noinline]] int StatementEnd(FormatRun& run) {
-  Semicolon(run);
   return scan::kContinue;
 }
 
@@ -313,10 +306,10 @@ constexpr ActionFunction ActionFor(Rule rule) {
     case Rule::kWhitespace: return &Whitespace;
     case Rule::kOuterJoinMark: return &OuterJoinMark;
     case Rule::kOneCharOperator: return &OneCharOperator;
-    case Rule::kOpenParen: return &Open;
-    case Rule::kCloseParen: return &Close;
+    case Rule::kOpenParen: return &OpenParen;
+    case Rule::kCloseParen: return &CloseParen;
     case Rule::kComma: return &Comma;
-    case Rule::kSemicolon: return &StatementEnd;
+    case Rule::kSemicolon: return &Semicolon;
     case Rule::kLineBreak: return &Continue;  // never chosen
     case Rule::kDefaultChar: return &Echo;
 

@@ -37,11 +37,13 @@ inline constexpr RuleSet kJoinedRules = Rules({Rule::kHostChar});
 // statement starts at startIndent.
 void StartSelectClause(FormatRun& run, std::string_view keyword);
 
-// Nesting actions, each with the token of its rule.
+// Nesting actions, each with the token of its rule. The three that are a
+// rule's whole action return scan::kContinue, so that the action table
+// jumps to them directly.
 void SubquerySelect(FormatRun& run, char* text, int length);
 void SelectNesting(FormatRun& run);
-void OpenParen(FormatRun& run);
-void CloseParen(FormatRun& run);
-void Semicolon(FormatRun& run);
+int OpenParen(FormatRun& run);
+int CloseParen(FormatRun& run);
+int Semicolon(FormatRun& run);
 
 }  // namespace vorn

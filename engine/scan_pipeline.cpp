@@ -2,10 +2,11 @@
 // input alone: where a match starts and the text from there decide it.
 //
 // A reader thread cuts the input into segments and a few matching threads
-// record each segment's matches (rule and length) at once, every segment
-// from its first byte, as if a match started there. The calling thread runs
-// the real actions over the segments in input order while the next ones are
-// being matched, so memory stays bounded whatever the size of the input.
+// record each segment's matches (rule and length, or for a look where its
+// longer matches lie) at once, every segment from its first byte, as if a
+// match started there. The calling thread runs the real actions over the
+// segments in input order while the next ones are being matched, so memory
+// stays bounded whatever the size of the input.
 //
 // Only the first segment is sure to start at a match. Every segment's
 // matching therefore runs on past its end, over the opening of the next
@@ -14,7 +15,8 @@
 // start. From there on the two sequences are the same, as each match
 // depends only on where it starts. Where they do not meet within the tail
 // (a segment that opens inside a long string or comment), the next segment
-// is matched again from where the tail ended, which is a true match start.
+// is matched again from a true match start that the tail gave, up to where
+// the second matching meets the first.
 //
 // A match never reads more than the scanner's buffer holds past its start,
 // so a segment's text holds its tail and that much beyond: a match that
@@ -75,8 +77,7 @@ struct Seen {
 };
 
 struct Segment {
-  explicit Segment(size_t size)
-      : text(new char[size + kOverlap + 2]) {}
+  explicit Segment(size_t size) : text(new char[size + kOverlap + 2]) {}
 
   // Set by the reader.
   int64_t start = 0;     // where the segment's text starts in the input
@@ -89,7 +90,7 @@ struct Segment {
   // Set by the matching: matches from scanFrom on, and how the matching ended.
   int64_t scanFrom = 0;
   std::vector<uint32_t> matches;
-  std::vector<struct Seen> seen;  // a look's matches
+  std::vector<Seen> seen;  // a look's matches
   size_t matchCount = 0;
   int result = 0;  // kTailEnds, 0 at the end of the input, or a failure's result
   StatusKind failure = StatusKind::kNoActionFound;
@@ -116,6 +117,10 @@ class SegmentInput final : public ScanInput {
   size_t position_;
   bool failed_ = false;
 };
+
+// Room for the matches of a segment of size bytes, for all but the densest
+// text (a match every 4.4 bytes in real SQL); more is taken when needed.
+size_t MatchesFor(size_t size) { return std::max<size_t>(size / 3, 1024); }
 
 struct SegmentRecorder : MatchRecorder {
   Segment* segment = nullptr;
@@ -150,7 +155,7 @@ struct Pass {
 void MatchSegment(Segment& s, size_t from, const Pass& pass) {
   if (s.matches.empty()) {
     try {
-      s.matches.resize(std::max<size_t>(s.size / 4, 1024));
+      s.matches.resize(MatchesFor(s.size));
     } catch (const std::bad_alloc&) {
       s.result = kScannerInternalError;
       s.failure = StatusKind::kOutOfMemory;
@@ -169,7 +174,13 @@ void MatchSegment(Segment& s, size_t from, const Pass& pass) {
   SegmentInput input(s, from);
   RestartScanner(&input);
   SetStartCondition(pass.condition);
-  s.result = RecordMatches(recorder, pass.silentRules, pass.joinedRules);
+  try {
+    s.result = RecordMatches(recorder, pass.silentRules, pass.joinedRules);
+  } catch (const std::bad_alloc&) {  // the array could not grow
+    RestartScanner(nullptr);
+    s.result = kScannerInternalError;
+    recorder.failure = StatusKind::kOutOfMemory;
+  }
   scanInput = nullptr;
   s.scanFrom = s.start + static_cast<int64_t>(from);
   s.matchCount = static_cast<size_t>(recorder.next - s.matches.data());
@@ -240,25 +251,49 @@ void MatchAgain(Segment& s, size_t from, const Pass& pass) {
     SetStartCondition(pass.condition);
     const int result = RecordMatches(recorder, pass.silentRules, pass.joinedRules);
     scanInput = nullptr;
-    size_t count = static_cast<size_t>(recorder.next - recorder.matches.data());
+    const size_t count = static_cast<size_t>(recorder.next - recorder.matches.data());
+    // Into the segment's own room, which grows only when it must: the new
+    // matches, then (when they met) the first matching's from the meeting point.
+    size_t rest = 0;
+    size_t restAt = 0;
     if (result == kJoined) {
-      // The first matching's result stands.
-      const size_t rest = static_cast<size_t>(recorder.beforeEnd - recorder.before);
-      recorder.matches.resize(count + rest);
-      std::copy(recorder.before, recorder.beforeEnd, recorder.matches.begin() +
-                                                         static_cast<std::ptrdiff_t>(count));
-      count += rest;
+      rest = static_cast<size_t>(recorder.beforeEnd - recorder.before);
+      restAt = static_cast<size_t>(recorder.before - s.matches.data());
     } else {
       s.result = result;
       s.failure = recorder.failure;
     }
-    s.matches.swap(recorder.matches);
-    s.matchCount = count;
+    if (s.matches.size() < count + rest) s.matches.resize(count + rest);
+    std::memmove(s.matches.data() + count, s.matches.data() + restAt, rest * sizeof(uint32_t));
+    std::copy(recorder.matches.begin(),
+              recorder.matches.begin() + static_cast<std::ptrdiff_t>(count), s.matches.begin());
+    s.matchCount = count + rest;
     s.scanFrom = origin;
   } catch (const std::bad_alloc&) {
     scanInput = nullptr;
     MatchSegment(s, from, pass);
   }
+}
+
+// Where a look of s stops recording: its tail's end.
+int64_t TailEnd(const Segment& s) {
+  return s.last ? INT64_MAX : s.start + static_cast<int64_t>(s.size + kTailBytes);
+}
+
+// Runs the scanner over s from its byte from with the look's action.
+int LookThrough(Segment& s, size_t from, const Pass& pass, const Action& look) {
+  SegmentInput input(s, from);
+  RestartScanner(&input);
+  SetStartCondition(pass.condition);
+  int result;
+  try {
+    result = RunScanner(look, pass.silentRules, pass.joinedRules);
+  } catch (const std::bad_alloc&) {
+    RestartScanner(nullptr);
+    result = kScannerInternalError;
+  }
+  scanInput = nullptr;
+  return result;
 }
 
 // Records where the matches that reach the action are (all but silentRules'),
@@ -267,8 +302,7 @@ void LookAtSegment(Segment& s, size_t from, const Pass& pass) {
   s.seen.clear();
   s.scanFrom = s.start + static_cast<int64_t>(from);
   const int64_t origin = s.scanFrom;
-  const int64_t tailEnd =
-      s.last ? INT64_MAX : s.start + static_cast<int64_t>(s.size + kTailBytes);
+  const int64_t tailEnd = TailEnd(s);
   auto look = [&](Rule rule) -> int {
     if (IsEndOfInput(rule)) return 0;
     const int64_t at = origin + TokenPosition();
@@ -276,16 +310,7 @@ void LookAtSegment(Segment& s, size_t from, const Pass& pass) {
     s.seen.push_back({at, at + tokenLength, rule});
     return kContinue;
   };
-  SegmentInput input(s, from);
-  RestartScanner(&input);
-  SetStartCondition(pass.condition);
-  try {
-    s.result = RunScanner(ActionOf(look), pass.silentRules, pass.joinedRules);
-  } catch (const std::bad_alloc&) {
-    RestartScanner(nullptr);
-    s.result = kScannerInternalError;
-  }
-  scanInput = nullptr;
+  s.result = LookThrough(s, from, pass, ActionOf(look));
   // The end of a text that is not the end of the input ends the tail.
   if (s.result == 0 && !s.last) s.result = kTailEnds;
 }
@@ -296,13 +321,18 @@ void LookAtSegment(Segment& s, size_t from, const Pass& pass) {
 void LookAgain(Segment& s, size_t from, const Pass& pass) {
   // A failed look is not known to its end.
   if (s.result != kTailEnds && s.result != 0) return LookAtSegment(s, from, pass);
+  // A copy: the segment keeps its own room for what this look records.
   std::vector<Seen> before;
-  before.swap(s.seen);
+  try {
+    before = s.seen;
+  } catch (const std::bad_alloc&) {
+    return LookAtSegment(s, from, pass);
+  }
+  s.seen.clear();
   const int resultBefore = s.result;
   s.scanFrom = s.start + static_cast<int64_t>(from);
   const int64_t origin = s.scanFrom;
-  const int64_t tailEnd =
-      s.last ? INT64_MAX : s.start + static_cast<int64_t>(s.size + kTailBytes);
+  const int64_t tailEnd = TailEnd(s);
   int64_t gap = origin;  // from here to the next recorded match, every position starts one
   size_t j = 0;
   size_t joined = 0;  // before's first match after the meeting point
@@ -327,21 +357,16 @@ void LookAgain(Segment& s, size_t from, const Pass& pass) {
     gap = at + tokenLength;
     return kContinue;
   };
-  SegmentInput input(s, from);
-  RestartScanner(&input);
-  SetStartCondition(pass.condition);
-  try {
-    s.result = RunScanner(ActionOf(look), pass.silentRules, pass.joinedRules);
-    if (s.result == kJoined) {
+  s.result = LookThrough(s, from, pass, ActionOf(look));
+  if (s.result == kJoined) {
+    try {
       s.seen.insert(s.seen.end(), before.begin() + static_cast<std::ptrdiff_t>(joined),
                     before.end());
       s.result = resultBefore;
+    } catch (const std::bad_alloc&) {
+      s.result = kScannerInternalError;
     }
-  } catch (const std::bad_alloc&) {
-    RestartScanner(nullptr);
-    s.result = kScannerInternalError;
   }
-  scanInput = nullptr;
   if (s.result == 0 && !s.last) s.result = kTailEnds;
 }
 
@@ -351,9 +376,17 @@ class Pipeline {
       : input_(input), pass_(pass), segmentBytes_(segmentBytes) {
     // Each matcher busy, one being read, one waiting for the next one's
     // opening, and the two the actions are joining.
+    // What the matchers record is allocated here, once, so that they do not
+    // allocate (each thread that does gets heaps of its own).
     for (int i = 0; i < matchers + 4; ++i) {
       segments_.push_back(std::make_unique<Segment>(segmentBytes));
-      free_.push_back(segments_.back().get());
+      Segment& segment = *segments_.back();
+      if (pass.match == MatchSegment) {
+        segment.matches.resize(MatchesFor(segmentBytes));
+      } else {
+        segment.seen.reserve(segmentBytes / 64);
+      }
+      free_.push_back(&segment);
     }
   }
 

@@ -116,8 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                                "abcdefgh_ijklmnop_q", "abcdefgh_ijklmnop_q"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Every length around the word-at-a-time paths, with each white-space byte
-// (and a high byte, which those paths flag too) at every position.
+// Every length around the word-at-a-time paths (NothingToStrip's too), with
+// each white-space byte (and a high byte, which those paths flag too) at
+// every position.
 TEST(StripBlanksTest, AgreesWithByteByByteAtEveryLengthAndPosition) {
   const std::string six(" \t\n\r\v\f", 6);
   for (int c = 0; c < 256; ++c) {
@@ -136,6 +137,35 @@ TEST(StripBlanksTest, AgreesWithByteByByteAtEveryLengthAndPosition) {
         std::string work = text;
         const int n = StripBlanks(work.data(), length);
         ASSERT_EQ(work.substr(0, static_cast<size_t>(n)), expected)
+            << "length " << length << " at " << at << " byte " << int(odd);
+        // The inline test may leave a name to StripBlanks, but never pass
+        // one that holds white space; a plain name of 4 to 16 bytes it passes.
+        const bool passed = emit::NothingToStrip(text.data(), length);
+        if (passed) {
+          ASSERT_EQ(text, expected) << "length " << length << " at " << at << " byte " << int(odd);
+        }
+        if (at < 0 && length >= 4 && length <= 16) {
+          ASSERT_TRUE(passed) << "length " << length;
+        }
+      }
+    }
+  }
+}
+
+// The word- and block-at-a-time searches: every length around their load
+// sizes, with a tab, a line feed or one of their neighbours at every
+// position.
+TEST(HoldsTabOrLineFeedTest, AgreesWithByteByByteAtEveryLengthAndPosition) {
+  for (int length = 0; length <= 40; ++length) {
+    for (int at = -1; at < length; ++at) {
+      for (char odd : std::string("\t\n\x08\x0B\x89\x8A\x00\r", 8)) {
+        std::string text;
+        for (int i = 0; i < length; ++i) text += static_cast<char>('a' + i);
+        if (at >= 0) text[static_cast<size_t>(at)] = odd;
+        const bool expected = text.find_first_of(std::string("\t\n")) != std::string::npos;
+        ASSERT_EQ(emit::HoldsTabOrLineFeed(text), expected)
+            << "length " << length << " at " << at << " byte " << int(odd);
+        ASSERT_EQ(LongTextHoldsTabOrLineFeed(text), expected)
             << "length " << length << " at " << at << " byte " << int(odd);
       }
     }
