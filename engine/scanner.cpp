@@ -949,6 +949,7 @@ int Scan(Delivery& given, RuleSet silentRules, RuleSet joinedRules) {
       const unsigned char* p = base + start;
       const unsigned char* acceptEnd = p;
       unsigned acceptRow = jamRow;
+      const uint16_t* rowsAt = next;
       size_t to = next[row + first];
       BufferEnd end = BufferEnd::kMatchEnds;
       for (;;) {
@@ -1009,7 +1010,12 @@ int Scan(Delivery& given, RuleSet silentRules, RuleSet joinedRules) {
           acceptEnd = accepts ? p : acceptEnd;
         }
         row = to;
-        to = next[row + byteClass[*p]];
+#ifdef __GNUC__
+        // Keeps the rows in a register through the loop (else they are
+        // read back from the stack at every step).
+        asm("" : "+r"(rowsAt));
+#endif
+        to = rowsAt[row + byteClass[*p]];
       }
 
       if (end == BufferEnd::kInputEnds) [[unlikely]] {
