@@ -199,8 +199,8 @@ const StayTables& StayTablesFor(const Automaton& dfa) {
 // kind of a row is told by comparing it with a constant: the rows of states
 // that go on and accept nothing stay below kAcceptingRows, those of states
 // that go on and accept start there, and those of states that stop (the jam
-// state among them) start at kStopRows, below kEndOfBufferTarget. Only the
-// rows of states that go on are held. Where the automaton's rows do not fit
+// state first, at kStopRows) start at kStopRows, below kEndOfBufferTarget.
+// Only the rows of states that go on are held. Where the automaton's rows do not fit
 // so, they stay where they are, and the loop compares with their bounds.
 constexpr unsigned kAcceptingRows = 0x4000;
 constexpr unsigned kStopRows = 0x8000;
@@ -226,14 +226,17 @@ LoopRows BuildLoopRows(const Automaton& dfa, bool wanted) {
   rows.moved = wanted && firstAcceptRow <= kAcceptingRows &&
                kAcceptingRows + (firstStopRow - firstAcceptRow) <= kStopRows &&
                kStopRows + (endRow - firstStopRow) <= kEndOfBufferTarget;
+  const unsigned jamRow = dfa.Row(dfa.jamState);
+  const unsigned width = 1u << dfa.rowShift;
   auto place = [&](unsigned row) -> unsigned {
     if (!rows.moved || row == kEndOfBufferTarget || row < firstAcceptRow) return row;
     if (row < firstStopRow) return kAcceptingRows + (row - firstAcceptRow);
-    return kStopRows + (row - firstStopRow);
+    if (row == jamRow) return kStopRows;
+    return kStopRows + (row - firstStopRow) + (row < jamRow ? width : 0);
   };
   rows.firstAcceptRow = rows.moved ? kAcceptingRows : firstAcceptRow;
   rows.firstStopRow = rows.moved ? kStopRows : firstStopRow;
-  rows.jamRow = place(dfa.Row(dfa.jamState));
+  rows.jamRow = place(jamRow);
   for (int c = 0; c < kStartConditionCount; ++c) rows.startRow[c] = place(dfa.Row(dfa.startState[c]));
   const size_t states = (place(endRow - 1) >> dfa.rowShift) + 1;
   rows.next.assign(firstStopRow == 0 ? 0 : place(firstStopRow - 1) + 1, kEndOfBufferTarget);
@@ -241,10 +244,9 @@ LoopRows BuildLoopRows(const Automaton& dfa, bool wanted) {
   rows.lowestRule.assign(states, 0);
   // The rows of the states that go on, in two runs, their targets moved.
   const uint16_t toAccepting = static_cast<uint16_t>(place(firstAcceptRow) - firstAcceptRow);
-  const uint16_t toStop = static_cast<uint16_t>(place(firstStopRow) - firstStopRow);
   auto move = [&](uint16_t to) -> uint16_t {
-    const uint16_t by = to >= firstStopRow ? toStop : to >= firstAcceptRow ? toAccepting : 0;
-    return to == kEndOfBufferTarget ? to : static_cast<uint16_t>(to + by);
+    if (to >= firstStopRow) return static_cast<uint16_t>(place(to));
+    return to >= firstAcceptRow ? static_cast<uint16_t>(to + toAccepting) : to;
   };
   const uint16_t* const from = dfa.next.data();
   std::transform(from, from + firstAcceptRow, rows.next.begin(), move);
@@ -864,7 +866,7 @@ int Scan(Delivery& given, RuleSet silentRules, RuleSet joinedRules) {
   const int rowShift = dfa.rowShift;
   const unsigned firstAcceptRow = kMoved ? kAcceptingRows : rows.firstAcceptRow;
   const unsigned firstStopRow = kMoved ? kStopRows : rows.firstStopRow;
-  const unsigned jamRow = rows.jamRow;
+  const unsigned jamRow = kMoved ? kStopRows : rows.jamRow;
   const unsigned nulClass = dfa.nulClass;
   char* const chars = s.chars.get();
   const unsigned char* const base = reinterpret_cast<const unsigned char*>(chars);
