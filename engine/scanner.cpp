@@ -243,10 +243,21 @@ LoopRows BuildLoopRows(const Automaton& dfa, bool wanted) {
   rows.stayAt.assign(states, nullptr);
   rows.lowestRule.assign(states, 0);
   // The rows of the states that go on, in two runs, their targets moved.
+  // Branch-free, so that the compiler does it a vector at a time: what
+  // each bound passed adds, the jam state and the end mark target apart.
   const uint16_t toAccepting = static_cast<uint16_t>(place(firstAcceptRow) - firstAcceptRow);
-  auto move = [&](uint16_t to) -> uint16_t {
-    if (to >= firstStopRow) return static_cast<uint16_t>(place(to));
-    return to >= firstAcceptRow ? static_cast<uint16_t>(to + toAccepting) : to;
+  const uint16_t toStop = static_cast<uint16_t>(place(jamRow + width) - (jamRow + width) - toAccepting);
+  const uint16_t beforeJam = static_cast<uint16_t>(rows.moved ? width : 0);
+  const uint16_t toJam = static_cast<uint16_t>(place(jamRow) - jamRow - toAccepting - toStop);
+  const uint16_t a = static_cast<uint16_t>(firstAcceptRow);
+  const uint16_t z = static_cast<uint16_t>(firstStopRow);
+  const uint16_t j = static_cast<uint16_t>(jamRow);
+  auto move = [=](uint16_t to) -> uint16_t {
+    uint16_t by = static_cast<uint16_t>((to >= a ? toAccepting : 0) + (to >= z ? toStop : 0) +
+                                        (to >= z && to < j ? beforeJam : 0) +
+                                        (to == j ? toJam : 0));
+    by = to == kEndOfBufferTarget ? 0 : by;
+    return static_cast<uint16_t>(to + by);
   };
   const uint16_t* const from = dfa.next.data();
   std::transform(from, from + firstAcceptRow, rows.next.begin(), move);
