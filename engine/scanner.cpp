@@ -199,9 +199,9 @@ const StayTables& StayTablesFor(const Automaton& dfa) {
 // kind of a row is told by comparing it with a constant: the rows of states
 // that go on and accept nothing stay below kAcceptingRows, those of states
 // that go on and accept start there, and those of states that stop (the jam
-// state first, at kStopRows) start at kStopRows, below kEndOfBufferTarget.
-// Only the rows of states that go on are held. Where the automaton's rows do not fit
-// so, they stay where they are, and the loop compares with their bounds.
+// state first) start at kStopRows, below kEndOfBufferTarget. Only the rows
+// of states that go on are held. Where the automaton's rows do not fit so,
+// they stay where they are, and the loop compares with their bounds.
 constexpr unsigned kAcceptingRows = 0x4000;
 constexpr unsigned kStopRows = 0x8000;
 
