@@ -33,6 +33,7 @@ constinit thread_local char* tokenText = nullptr;
 constinit thread_local int tokenLength = 0;
 constinit thread_local ScanInput* scanInput = nullptr;
 constinit thread_local bool wideFilter = true;
+constinit thread_local bool movedRows = true;
 }  // namespace scan
 
 namespace {
@@ -194,20 +195,113 @@ const StayTables& StayTablesFor(const Automaton& dfa) {
   return tables;
 }
 
+// The matching loop's own copy of the automaton's rows, moved so that the
+// kind of a row is told by comparing it with a constant: the rows of states
+// that go on and accept nothing stay below kAcceptingRows, those of states
+// that go on and accept start there, and those of states that stop (the jam
+// state first) start at kStopRows, below kEndOfBufferTarget. Only the rows
+// of states that go on are held. Where the automaton's rows do not fit so,
+// they stay where they are, and the loop compares with their bounds.
+constexpr unsigned kAcceptingRows = 0x4000;
+constexpr unsigned kStopRows = 0x8000;
+
+struct LoopRows {
+  bool moved = false;
+  unsigned firstAcceptRow = 0;
+  unsigned firstStopRow = 0;
+  unsigned jamRow = 0;
+  std::array<unsigned, kStartConditionCount> startRow{};
+  std::vector<uint16_t> next;
+  // Per row >> rowShift: the stay flags of the state (StayTables), or null,
+  // and the lowest rule that the state accepts, or 0.
+  std::vector<const uint8_t*> stayAt;
+  std::vector<uint8_t> lowestRule;
+};
+
+LoopRows BuildLoopRows(const Automaton& dfa, bool wanted) {
+  const unsigned firstAcceptRow = dfa.Row(dfa.firstAcceptState);
+  const unsigned firstStopRow = dfa.Row(dfa.firstStopState);
+  const unsigned endRow = static_cast<unsigned>(dfa.stateCount) << dfa.rowShift;
+  LoopRows rows;
+  rows.moved = wanted && firstAcceptRow <= kAcceptingRows &&
+               kAcceptingRows + (firstStopRow - firstAcceptRow) <= kStopRows &&
+               kStopRows + (endRow - firstStopRow) <= kEndOfBufferTarget;
+  const unsigned jamRow = dfa.Row(dfa.jamState);
+  const unsigned width = 1u << dfa.rowShift;
+  auto place = [&](unsigned row) -> unsigned {
+    if (!rows.moved || row == kEndOfBufferTarget || row < firstAcceptRow) return row;
+    if (row < firstStopRow) return kAcceptingRows + (row - firstAcceptRow);
+    if (row == jamRow) return kStopRows;
+    return kStopRows + (row - firstStopRow) + (row < jamRow ? width : 0);
+  };
+  rows.firstAcceptRow = rows.moved ? kAcceptingRows : firstAcceptRow;
+  rows.firstStopRow = rows.moved ? kStopRows : firstStopRow;
+  rows.jamRow = place(jamRow);
+  for (int c = 0; c < kStartConditionCount; ++c) rows.startRow[c] = place(dfa.Row(dfa.startState[c]));
+  const size_t states = (place(endRow - 1) >> dfa.rowShift) + 1;
+  rows.next.assign(firstStopRow == 0 ? 0 : place(firstStopRow - 1) + 1, kEndOfBufferTarget);
+  rows.stayAt.assign(states, nullptr);
+  rows.lowestRule.assign(states, 0);
+  // The rows of the states that go on, in two runs, their targets moved.
+  // Branch-free, so that the compiler does it a vector at a time: what
+  // each bound passed adds, the jam state and the end mark target apart.
+  const uint16_t toAccepting = static_cast<uint16_t>(place(firstAcceptRow) - firstAcceptRow);
+  const uint16_t toStop = static_cast<uint16_t>(place(jamRow + width) - (jamRow + width) - toAccepting);
+  const uint16_t beforeJam = static_cast<uint16_t>(rows.moved ? width : 0);
+  const uint16_t toJam = static_cast<uint16_t>(place(jamRow) - jamRow - toAccepting - toStop);
+  const uint16_t a = static_cast<uint16_t>(firstAcceptRow);
+  const uint16_t z = static_cast<uint16_t>(firstStopRow);
+  const uint16_t j = static_cast<uint16_t>(jamRow);
+  auto move = [=](uint16_t to) -> uint16_t {
+    uint16_t by = static_cast<uint16_t>((to >= a ? toAccepting : 0) + (to >= z ? toStop : 0) +
+                                        (to >= z && to < j ? beforeJam : 0) +
+                                        (to == j ? toJam : 0));
+    by = to == kEndOfBufferTarget ? 0 : by;
+    return static_cast<uint16_t>(to + by);
+  };
+  const uint16_t* const from = dfa.next.data();
+  std::transform(from, from + firstAcceptRow, rows.next.begin(), move);
+  std::transform(from + firstAcceptRow, from + firstStopRow,
+                 rows.next.begin() + place(firstAcceptRow), move);
+  const StayTables& stays = StayTablesFor(dfa);
+  for (int state = 0; state < dfa.stateCount; ++state) {
+    const unsigned at = place(dfa.Row(state));
+    const size_t i = at >> dfa.rowShift;
+    const int32_t flags = stays.start[static_cast<size_t>(state)];
+    if (flags >= 0) rows.stayAt[i] = stays.flags.data() + flags;
+    if (dfa.acceptBegin[state] != dfa.acceptBegin[state + 1]) {
+      rows.lowestRule[i] = dfa.acceptList[dfa.acceptBegin[state]];
+    }
+  }
+  return rows;
+}
+
+// Shared by all threads: the rows moved where they fit and moved is asked
+// for, else as they are.
+const LoopRows& LoopRowsFor(const Automaton& dfa, bool moved) {
+  if (moved) {
+    static const LoopRows rows = BuildLoopRows(dfa, true);
+    if (rows.moved) return rows;
+  }
+  static const LoopRows kept = BuildLoopRows(dfa, false);
+  return kept;
+}
+
 // What the first one or two characters of a match decide, per start
 // condition, so that most matches need not run the automaton:
 //
 // - firstByte[b]: kSkipByte when a match that starts with the byte b is
 //   silent and every byte it may go on with starts a match of the same kind
 //   (a stray character or a run of blanks in the classification pass), so
-//   such bytes are passed over one by one; or the rule of the one-character
-//   match that b always is (a comma, a parenthesis), which needs neither the
-//   automaton nor the search for the rule; or 0.
+//   such bytes are passed over one by one; or 0.
 // - pairs (c, d): the rule when c leads from the start state to a state
 //   whose lowest rule is silent or joined and that cannot go on with d, so c
 //   alone is the match; kSilentMark is added for a silent rule. A run of
 //   silent ones is passed over in a short loop; a run of one joined rule is
 //   one call.
+// - alone (c, d): the same for the other rules, each c alone one match (a
+//   comma, a blank before a letter), which needs neither the automaton nor
+//   the search for the rule.
 // Byte 0 is never decided here: it is an end mark or a NUL of the input,
 // which only the full path tells apart.
 constexpr uint8_t kSilentMark = 0x80;
@@ -268,6 +362,10 @@ struct OneCharTables {
              kStartConditionCount> pairs{};
   // Any kSkipByte entry in firstByte or any pair entry marked.
   std::array<bool, kStartConditionCount> anyShortcut{};
+  // Per class pair (c, d), 2^rowShift by 2^rowShift: the rule when c alone
+  // is the whole match whatever follows d, for the rules that are neither
+  // silent nor joined (nor rule 23, which is never one character). Else 0.
+  std::array<std::vector<uint8_t>, kStartConditionCount> alone{};
   std::array<BlockFilter, kStartConditionCount> block{};
 };
 
@@ -619,16 +717,26 @@ const OneCharTables& OneCharTablesFor(const Automaton& dfa, RuleSet silentRules,
   for (int condition = 0; condition < kStartConditionCount; ++condition) {
     std::array<uint8_t, 256>& firstByte = tables.firstByte[condition];
     std::array<uint8_t, kMaxOneCharClasses * kMaxOneCharClasses>& pairs = tables.pairs[condition];
+    std::vector<uint8_t>& alone = tables.alone[condition];
     firstByte.fill(0);
     pairs.fill(0);
+    alone.assign(size_t{classCount} * classCount, 0);
     const unsigned startRow = dfa.Row(dfa.startState[condition]);
-    // Per class: kSkipByte, a one-character rule, or 0.
+    // Per class: kSkipByte or 0.
     std::array<uint8_t, kMaxOneCharClasses * 4> byClass{};
     for (unsigned c = 1; c < classes; ++c) {
       const unsigned x = dfa.next[startRow + c];
       if (x == jamRow || x == kEndOfBufferTarget) continue;
       const int rule = lowestRule(x);
       if (rule == 0) continue;
+      if (!((shortRules >> rule) & 1) && rule != RuleNumber(Rule::kAliasedItem)) {
+        // Class 0 (an end mark or a NUL) may go on only from a stop state.
+        for (unsigned d = 0; d < classes; ++d) {
+          if (x >= firstStopRow || dfa.next[x + d] == jamRow) {
+            alone[c * classCount + d] = static_cast<uint8_t>(rule);
+          }
+        }
+      }
       if ((silentRules >> rule) & 1) {
         bool sameKind = true;
         // Class 0 is the end mark, which the full path sees.
@@ -637,8 +745,6 @@ const OneCharTables& OneCharTablesFor(const Automaton& dfa, RuleSet silentRules,
           sameKind = y == jamRow || (y == x && dfa.next[startRow + d] == x);
         }
         if (sameKind) byClass[c] = kSkipByte;
-      } else if (x >= firstStopRow && !((joinedRules >> rule) & 1)) {
-        byClass[c] = static_cast<uint8_t>(rule);
       }
       if (!withPairs || !((shortRules >> rule) & 1)) continue;
       const uint8_t mark = static_cast<uint8_t>(rule | ((silentRules >> rule) & 1 ? kSilentMark : 0));
@@ -702,7 +808,7 @@ struct ToActions {
   static constexpr bool kSkipLongRuns = true;
   // And their silent matches by the filter, where the condition has one.
   static constexpr bool kFilter = true;
-  const Action& action;
+  const Action action;
   ScannerState& s;
 
   int Take(Rule rule, char* chars, int start, int end) {
@@ -725,6 +831,8 @@ struct ToActions {
     return action(vorn::EndOfInput(condition));
   }
   void Failed(StatusKind why) { action.Failed(why); }
+  // Whether the actions changed the condition from the one given.
+  bool Steered(int condition) const { return s.startCondition != condition; }
 };
 
 struct ToRecorder {
@@ -745,11 +853,15 @@ struct ToRecorder {
     return 0;
   }
   void Failed(StatusKind why) { r.failure = why; }
+  bool Steered(int) const { return false; }
 };
 
 // kWide: the filter 32 positions a step, for a caller built for AVX2.
-template <typename Delivery, bool kWide = false>
-int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
+// kMoved: over LoopRows moved, whose bounds are constants.
+template <typename Delivery, bool kMoved, bool kWide = false>
+int Scan(Delivery& given, RuleSet silentRules, RuleSet joinedRules) {
+  // A copy that no call can reach, so that its members stay in registers.
+  Delivery delivery = given;
   const Automaton& dfa = ScannerAutomaton();
   ScannerState& s = scanner;
   if (!s.chars && !CreateBuffer(s)) {
@@ -757,25 +869,25 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
     return kScannerInternalError;
   }
   // The tables in locals, so that the loop keeps them in registers.
-  const uint16_t* const next = dfa.next.data();
+  const LoopRows& rows = LoopRowsFor(dfa, kMoved);
+  const uint16_t* const next = rows.next.data();
   const uint8_t* const byteClass = dfa.byteClass.data();
   const uint16_t* const acceptBegin = dfa.acceptBegin.data();
   const uint8_t* const acceptList = dfa.acceptList.data();
   const int rowShift = dfa.rowShift;
-  const unsigned firstAcceptRow = dfa.Row(dfa.firstAcceptState);
-  const unsigned firstStopRow = dfa.Row(dfa.firstStopState);
-  const unsigned jamRow = dfa.Row(dfa.jamState);
+  const unsigned firstAcceptRow = kMoved ? kAcceptingRows : rows.firstAcceptRow;
+  const unsigned firstStopRow = kMoved ? kStopRows : rows.firstStopRow;
+  const unsigned jamRow = kMoved ? kStopRows : rows.jamRow;
   const unsigned nulClass = dfa.nulClass;
   char* const chars = s.chars.get();
+  const unsigned char* const base = reinterpret_cast<const unsigned char*>(chars);
   uint16_t* const stack = s.stateStack.get();
 
   const OneCharTables& oneChar = OneCharTablesFor(dfa, silentRules, joinedRules);
-  const StayTables& stays = StayTablesFor(dfa);
-  const uint8_t* const stayFlags = stays.flags.data();
-  const int32_t* const stayStart = stays.start.data();
+  const uint8_t* const* const stayAt = rows.stayAt.data();
+  const uint8_t* const lowestRule = rows.lowestRule.data();
   const unsigned classCount = 1u << rowShift;
-  std::array<unsigned, kStartConditionCount> startRow;
-  for (int c = 0; c < kStartConditionCount; ++c) startRow[c] = dfa.Row(dfa.startState[c]);
+  const std::array<unsigned, kStartConditionCount> startRow = rows.startRow;
   auto classAt = [&](int i) -> unsigned {
     return byteClass[static_cast<unsigned char>(chars[i])];
   };
@@ -787,180 +899,204 @@ int Scan(Delivery& delivery, RuleSet silentRules, RuleSet joinedRules) {
   int start = s.scanPos;
   chars[start] = s.heldChar;
   for (;;) {
+    // What the condition decides, for the matches up to the first action
+    // that changes it.
     const int condition = s.startCondition;
     const unsigned row0 = startRow[condition];
-    if (oneChar.anyShortcut[condition]) {
-      const uint8_t* const skip = oneChar.firstByte[condition].data();
-      const uint8_t* const table = oneChar.pairs[condition].data();
-      uint8_t mark;
-      if (kBlockSkip && Delivery::kFilter && oneChar.block[condition].enabled) {
-        const unsigned char* const base = reinterpret_cast<const unsigned char*>(chars);
-        const BlockFilter& filter = oneChar.block[condition];
-        if constexpr (kWide) {
-          start = PassSilent<true>(filter, skip, table, byteClass, rowShift, base, start,
-                                   s.heldCount, mark);
+    const bool shortcut = oneChar.anyShortcut[condition];
+    const uint8_t* const alone = oneChar.alone[condition].data();
+    for (;;) {
+      if (shortcut) {
+        const uint8_t* const skip = oneChar.firstByte[condition].data();
+        const uint8_t* const table = oneChar.pairs[condition].data();
+        uint8_t mark;
+        if (kBlockSkip && Delivery::kFilter && oneChar.block[condition].enabled) {
+          const BlockFilter& filter = oneChar.block[condition];
+          if constexpr (kWide) {
+            start = PassSilent<true>(filter, skip, table, byteClass, rowShift, base, start,
+                                     s.heldCount, mark);
+          } else {
+            start = PassSilentNarrow(filter, skip, table, byteClass, rowShift, base, start,
+                                     s.heldCount, mark);
+          }
         } else {
-          start = PassSilentNarrow(filter, skip, table, byteClass, rowShift, base, start,
-                                   s.heldCount, mark);
+          for (;;) {
+            while (skip[base[start]] == kSkipByte) ++start;
+            mark = table[classAt(start) * classCount + classAt(start + 1)];
+            if (!(mark & kSilentMark)) break;
+            ++start;
+          }
         }
-      } else {
-        for (;;) {
-          while (skip[static_cast<unsigned char>(chars[start])] == kSkipByte) ++start;
-          mark = table[classAt(start) * classCount + classAt(start + 1)];
-          if (!(mark & kSilentMark)) break;
-          ++start;
+        if (mark != 0) {
+          // A run of one-character matches of one joined rule, as one match.
+          int end = start + 1;
+          unsigned after = classAt(end);
+          for (;;) {
+            unsigned here = after;
+            after = classAt(end + 1);
+            if (table[here * classCount + after] != mark) break;
+            ++end;
+          }
+          const int result = delivery.Take(static_cast<Rule>(mark), chars, start, end);
+          if (result != kContinue) return result;
+          start = delivery.Resume(chars, end);
+          if (delivery.Steered(condition)) break;
+          continue;
         }
       }
-      if (mark != 0) {
-        // A run of one-character matches of one joined rule, as one match.
-        int end = start + 1;
-        unsigned after = classAt(end);
-        for (;;) {
-          unsigned here = after;
-          after = classAt(end + 1);
-          if (table[here * classCount + after] != mark) break;
-          ++end;
-        }
-        const int result = delivery.Take(static_cast<Rule>(mark), chars, start, end);
+      const size_t first = byteClass[base[start]];
+      if (const uint8_t rule = alone[(first << rowShift) + byteClass[base[start + 1]]]) {
+        const int result = delivery.Take(static_cast<Rule>(rule), chars, start, start + 1);
         if (result != kContinue) return result;
-        start = delivery.Resume(chars, end);
+        start = delivery.Resume(chars, start + 1);
+        if (delivery.Steered(condition)) break;
         continue;
       }
-    }
-    if (const uint8_t rule = oneChar.firstByte[condition][static_cast<unsigned char>(chars[start])];
-        rule != 0 && rule != kSkipByte) {
-      const int result = delivery.Take(static_cast<Rule>(rule), chars, start, start + 1);
-      if (result != kContinue) return result;
-      start = delivery.Resume(chars, start + 1);
-      continue;
-    }
 
-    // Consume characters up to the first state that leads nowhere, keeping
-    // only where the longest accepted prefix ends and its state: the states
-    // on the way are needed only when a match is rejected, and are then
-    // found again. The end marks (and NUL bytes of the input) lead to
-    // kEndOfBufferTarget.
-    unsigned row = row0;
-    int pos = start;
-    int acceptEnd = start;
-    unsigned acceptRow = jamRow;
-    BufferEnd end = BufferEnd::kMatchEnds;
-    for (;;) {
-      unsigned to = next[row + byteClass[static_cast<unsigned char>(chars[pos])]];
-      if (to >= firstStopRow) [[unlikely]] {
-        if (to == kEndOfBufferTarget) {
-          if (pos < s.heldCount) {
-            // A NUL of the input is a stray character; when it cannot
-            // continue the match it is left for the next one.
-            to = next[row + nulClass];
-          } else if (pos > s.heldCount + 1) {
-            return internalError(StatusKind::kEndOfBufferMissed);
-          } else {
-            int failure = 0;
-            const int before = start;
-            end = Refill(s, start, pos, failure);
-            acceptEnd -= before - start;
-            if (end == BufferEnd::kGoOn) continue;
-            if (end == BufferEnd::kFailed) {
-              delivery.Failed(s.failure);
-              return failure;
+      // Consume characters up to the first state that leads nowhere, keeping
+      // only where the longest accepted prefix ends and its state: the states
+      // on the way are needed only when a match is rejected, and are then
+      // found again. The end marks (and NUL bytes of the input) lead to
+      // kEndOfBufferTarget.
+      size_t row = row0;
+      const unsigned char* p = base + start;
+      const unsigned char* acceptEnd = p;
+      unsigned acceptRow = jamRow;
+      const uint16_t* rowsAt = next;
+      size_t to = next[row + first];
+      BufferEnd end = BufferEnd::kMatchEnds;
+      for (;;) {
+        if (to >= firstStopRow) [[unlikely]] {
+          if (to == kEndOfBufferTarget) {
+            const int pos = static_cast<int>(p - base);
+            if (pos < s.heldCount) {
+              // A NUL of the input is a stray character; when it cannot
+              // continue the match it is left for the next one.
+              to = next[row + nulClass];
+            } else if (pos > s.heldCount + 1) {
+              return internalError(StatusKind::kEndOfBufferMissed);
+            } else {
+              // Copies, so that start and the position stay in registers.
+              int failure = 0;
+              int from = start;
+              int at = pos;
+              end = Refill(s, from, at, failure);
+              acceptEnd -= start - from;
+              start = from;
+              p = base + at;
+              if (end == BufferEnd::kGoOn) {
+                to = next[row + byteClass[*p]];
+                continue;
+              }
+              if (end == BufferEnd::kFailed) {
+                delivery.Failed(s.failure);
+                return failure;
+              }
+              break;
+            }
+          }
+          if (to >= firstStopRow) {
+            if (to != jamRow) {
+              ++p;
+              acceptEnd = p;
+              acceptRow = to;
             }
             break;
           }
         }
-        if (to >= firstStopRow) {
-          if (to != jamRow) {
-            ++pos;
-            acceptEnd = pos;
-            acceptRow = to;
+        ++p;
+        const bool accepts = to >= firstAcceptRow;
+        acceptEnd = accepts ? p : acceptEnd;
+        acceptRow = accepts ? to : acceptRow;
+        if (to == row) {
+          // A state that keeps itself: the bytes that keep it by its table,
+          // so that each step need not wait for the load of the step before.
+          const uint8_t* const stay = stayAt[to >> rowShift];
+          if (Delivery::kSkipLongRuns && stay[kLeavingCount] != 0) {
+            // Few bytes leave: past the first 16, 16 at a time up to the end
+            // marks after the held bytes.
+            const unsigned char* const shortEnd = p + 16;
+            while (stay[*p] && p != shortEnd) ++p;
+            if (p == shortEnd) p = SkipStaying(p, base + s.heldCount + 2, stay + kLeavingCount + 1);
           }
-          break;
+          while (stay[*p]) ++p;
+          acceptEnd = accepts ? p : acceptEnd;
         }
+        row = to;
+#ifdef __GNUC__
+        // Keeps the rows in a register through the loop (else they are
+        // read back from the stack at every step).
+        asm("" : "+r"(rowsAt));
+#endif
+        to = rowsAt[row + byteClass[*p]];
       }
-      ++pos;
-      const bool accepts = to >= firstAcceptRow;
-      acceptEnd = accepts ? pos : acceptEnd;
-      acceptRow = accepts ? to : acceptRow;
-      if (to == row) {
-        // A state that keeps itself: the bytes that keep it by its table,
-        // so that each step need not wait for the load of the step before.
-        const uint8_t* const stay = stayFlags + stayStart[to >> rowShift];
-        const unsigned char* const base = reinterpret_cast<const unsigned char*>(chars);
-        const unsigned char* p = base + pos;
-        if (Delivery::kSkipLongRuns && stay[kLeavingCount] != 0) {
-          // Few bytes leave: past the first 16, 16 at a time up to the end
-          // marks after the held bytes.
-          const unsigned char* const shortEnd = p + 16;
-          while (stay[*p] && p != shortEnd) ++p;
-          if (p == shortEnd) p = SkipStaying(p, base + s.heldCount + 2, stay + kLeavingCount + 1);
-        }
-        while (stay[*p]) ++p;
-        pos = static_cast<int>(p - reinterpret_cast<const unsigned char*>(chars));
-        acceptEnd = accepts ? pos : acceptEnd;
-      }
-      row = to;
-    }
 
-    if (end == BufferEnd::kInputEnds) [[unlikely]] {
-      const int result = delivery.EndOfInput(chars, s.startCondition);
+      if (end == BufferEnd::kInputEnds) [[unlikely]] {
+        const int result = delivery.EndOfInput(chars, s.startCondition);
+        if (result != kContinue) return result;
+        start = delivery.Resume(chars, s.scanPos);
+        break;
+      }
+      if (acceptRow == jamRow) [[unlikely]] {
+        return internalError(StatusKind::kNoActionFound);
+      }
+
+      // The rule: the lowest of the state that ends the longest accepted
+      // prefix. Rejection: an item whose first word is a keyword of the list
+      // is no aliased item; the next rule of this state is tried, then shorter
+      // prefixes, over the states of the match found again. The action never
+      // sees the rejected text.
+      int pos = static_cast<int>(acceptEnd - base);
+      Rule rule = static_cast<Rule>(lowestRule[acceptRow >> rowShift]);
+      if (rule == Rule::kAliasedItem && IsRejectedAliasedItem(chars + start, pos - start))
+          [[unlikely]] {
+        // Over the automaton's own rows, which tell their states.
+        uint16_t* sp = stack;
+        unsigned r = dfa.Row(dfa.startState[condition]);
+        *sp = static_cast<uint16_t>(r);
+        for (int i = start; i < pos; ++i) {
+          const unsigned cls = classAt(i);
+          r = dfa.next[r + (cls == kEndOfBufferClass ? nulClass : cls)];
+          *++sp = static_cast<uint16_t>(r);
+        }
+        int state = *sp >> rowShift;
+        int cursor = acceptBegin[state];
+        do {
+          ++cursor;
+          while (cursor >= acceptBegin[state + 1]) {
+            if (sp == stack) [[unlikely]] {
+              return internalError(StatusKind::kNoActionFound);
+            }
+            --sp;
+            --pos;
+            state = *sp >> rowShift;
+            cursor = acceptBegin[state];
+          }
+          rule = static_cast<Rule>(acceptList[cursor]);
+        } while (rule == Rule::kAliasedItem && IsRejectedAliasedItem(chars + start, pos - start));
+      }
+      if (Contains(silentRules, rule)) {
+        // No action to see the text: the next match starts right here, and
+        // the buffer is left as it is (no NUL after the token).
+        start = pos;
+        continue;
+      }
+      const int result = delivery.Take(rule, chars, start, pos);
       if (result != kContinue) return result;
-      start = delivery.Resume(chars, s.scanPos);
-      continue;
+      start = delivery.Resume(chars, pos);
+      if (delivery.Steered(condition)) break;
     }
-    if (acceptRow == jamRow) [[unlikely]] {
-      return internalError(StatusKind::kNoActionFound);
-    }
-
-    // The rule: the lowest of the state that ends the longest accepted
-    // prefix. Rejection: an item whose first word is a keyword of the list
-    // is no aliased item; the next rule of this state is tried, then shorter
-    // prefixes, over the states of the match found again. The action never
-    // sees the rejected text.
-    pos = acceptEnd;
-    Rule rule = static_cast<Rule>(acceptList[acceptBegin[acceptRow >> rowShift]]);
-    if (rule == Rule::kAliasedItem && IsRejectedAliasedItem(chars + start, pos - start))
-        [[unlikely]] {
-      uint16_t* sp = stack;
-      unsigned r = row0;
-      *sp = static_cast<uint16_t>(r);
-      for (int i = start; i < pos; ++i) {
-        const unsigned cls = classAt(i);
-        r = next[r + (cls == kEndOfBufferClass ? nulClass : cls)];
-        *++sp = static_cast<uint16_t>(r);
-      }
-      int state = *sp >> rowShift;
-      int cursor = acceptBegin[state];
-      do {
-        ++cursor;
-        while (cursor >= acceptBegin[state + 1]) {
-          if (sp == stack) [[unlikely]] {
-            return internalError(StatusKind::kNoActionFound);
-          }
-          --sp;
-          --pos;
-          state = *sp >> rowShift;
-          cursor = acceptBegin[state];
-        }
-        rule = static_cast<Rule>(acceptList[cursor]);
-      } while (rule == Rule::kAliasedItem && IsRejectedAliasedItem(chars + start, pos - start));
-    }
-    if (Contains(silentRules, rule)) {
-      // No action to see the text: the next match starts right here, and
-      // the buffer is left as it is (no NUL after the token).
-      start = pos;
-      continue;
-    }
-    const int result = delivery.Take(rule, chars, start, pos);
-    if (result != kContinue) return result;
-    start = delivery.Resume(chars, pos);
   }
 }
+
+// Whether the loop runs over the moved rows.
+bool Moved() { return movedRows && LoopRowsFor(ScannerAutomaton(), true).moved; }
 
 #ifdef VORN_WIDE_FILTER
 // The matching loop built for AVX2 as a whole, the filter inlined.
 __attribute__((target("avx2"), flatten)) int ScanWide(ToActions& delivery, RuleSet silentRules,
                                                       RuleSet joinedRules) {
-  return Scan<ToActions, true>(delivery, silentRules, joinedRules);
+  return Scan<ToActions, true, true>(delivery, silentRules, joinedRules);
 }
 #endif
 
@@ -971,19 +1107,21 @@ int RunScanner(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
 #ifdef VORN_WIDE_FILTER
   // The wide build for a run that starts where the filter serves (the
   // classification pass); the others keep the loop built for them.
-  if (wideFilter && HasWideFilter() &&
+  if (wideFilter && HasWideFilter() && Moved() &&
       OneCharTablesFor(ScannerAutomaton(), silentRules, joinedRules)
           .block[scanner.startCondition]
           .enabled) {
     return ScanWide(delivery, silentRules, joinedRules);
   }
 #endif
-  return Scan(delivery, silentRules, joinedRules);
+  return Moved() ? Scan<ToActions, true>(delivery, silentRules, joinedRules)
+                 : Scan<ToActions, false>(delivery, silentRules, joinedRules);
 }
 
 int RecordMatches(MatchRecorder& recorder, RuleSet silentRules, RuleSet joinedRules) {
   ToRecorder delivery{recorder};
-  return Scan(delivery, silentRules, joinedRules);
+  return Moved() ? Scan<ToRecorder, true>(delivery, silentRules, joinedRules)
+                 : Scan<ToRecorder, false>(delivery, silentRules, joinedRules);
 }
 
 int RunScanner(const Action& action) { return RunScanner(action, 0, 0); }

@@ -171,6 +171,11 @@ bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules, R
 // processor can (else 16); the matches are the same either way.
 extern constinit thread_local bool wideFilter;
 
+// Whether the matching loop may run over its own copy of the automaton's
+// rows, moved so that their kinds are told by constants (else it runs over
+// the automaton's rows); the matches are the same either way.
+extern constinit thread_local bool movedRows;
+
 // For tests: how a run in condition with these rule sets treats a position
 // of the byte b followed by c and d before the automaton sees it: whether
 // the one-character tables pass over it (they read b and c), whether the

@@ -129,7 +129,11 @@ Tokens Scan(const std::string& text, int condition, size_t block) {
   return tokens;
 }
 
-TEST(ScannerOracleTest, RandomTextsScanAsTheOracleSays) {
+struct ScannerOracleTest : ::testing::Test {
+  ~ScannerOracleTest() override { scan::movedRows = true; }
+};
+
+TEST_F(ScannerOracleTest, RandomTextsScanAsTheOracleSays) {
   static const char* const kPieces[] = {
       "select", "from", "order", "by", "group", "as", "exec", "sql", "insert",
       "into", "where", "current", "of", "union", "like", "create", "unique",
@@ -147,8 +151,14 @@ TEST(ScannerOracleTest, RandomTextsScanAsTheOracleSays) {
       for (int k = count(random); k > 0; --k) text += kPieces[piece(random)];
       SCOPED_TRACE(text);
       Tokens expected = OracleScan(text, condition);
-      ASSERT_EQ(Scan(text, condition, SIZE_MAX), expected) << "condition " << condition;
-      ASSERT_EQ(Scan(text, condition, 1), expected) << "condition " << condition;
+      // The loop over its moved rows and over the automaton's own.
+      for (bool moved : {true, false}) {
+        scan::movedRows = moved;
+        ASSERT_EQ(Scan(text, condition, SIZE_MAX), expected)
+            << "condition " << condition << ", moved rows " << moved;
+        ASSERT_EQ(Scan(text, condition, 1), expected)
+            << "condition " << condition << ", moved rows " << moved;
+      }
     }
   }
 }
