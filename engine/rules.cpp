@@ -2,6 +2,7 @@
 #include "engine/rules.h"
 
 #include <array>
+#include <cstdint>
 
 namespace vorn {
 
@@ -115,12 +116,62 @@ constexpr std::array<std::string_view, 29> kRejectionKeywords{
     "FROM",   "DELETE", "UNION",    "ORDER",  "GROUP",
 };
 
-bool IsIdChar(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-         (c >= '0' && c <= '9') || c == '$' || c == '_';
+constexpr int kLongestRejectionKeyword = 8;
+
+// A name character upper-cased, or 0 for a byte that is none.
+constexpr auto kUpperNameChar = [] {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' || c == '_') {
+      table[static_cast<size_t>(c)] = static_cast<unsigned char>(c);
+    } else if (c >= 'a' && c <= 'z') {
+      table[static_cast<size_t>(c)] = static_cast<unsigned char>(c - 'a' + 'A');
+    }
+  }
+  return table;
+}();
+
+// A word of up to eight characters as the bytes of one number, the first lowest.
+constexpr uint64_t Packed(std::string_view word) {
+  uint64_t packed = 0;
+  for (size_t i = 0; i < word.size(); ++i) {
+    packed |= uint64_t{static_cast<unsigned char>(word[i])} << (8 * i);
+  }
+  return packed;
 }
 
-char ToUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+constexpr bool NoneLongerThanPacked() {
+  for (std::string_view k : kRejectionKeywords)
+    if (k.empty() || k.size() > kLongestRejectionKeyword) return false;
+  return true;
+}
+static_assert(NoneLongerThanPacked());
+
+// The keywords in a table of 128 slots, each at the top seven bits of its
+// packed form times kSlotFactor, a factor that puts no two in one slot.
+constexpr int kSlotBits = 7;
+constexpr uint64_t SlotFactor() {
+  for (uint64_t factor = 0x9E3779B97F4A7C15u;; factor += 0x6A09E667F3BCC90Au) {
+    bool used[1 << kSlotBits] = {};
+    bool apart = true;
+    for (std::string_view k : kRejectionKeywords) {
+      const uint64_t slot = (Packed(k) * factor) >> (64 - kSlotBits);
+      apart = apart && !used[slot];
+      used[slot] = true;
+    }
+    if (apart) return factor;
+  }
+}
+constexpr uint64_t kSlotFactor = SlotFactor();
+// An empty slot holds a number no word packs to (0xFF is no name character).
+constexpr auto kRejectionSlots = [] {
+  std::array<uint64_t, 1 << kSlotBits> slots{};
+  slots.fill(~uint64_t{0});
+  for (std::string_view k : kRejectionKeywords) {
+    slots[static_cast<size_t>((Packed(k) * kSlotFactor) >> (64 - kSlotBits))] = Packed(k);
+  }
+  return slots;
+}();
 
 }  // namespace
 
@@ -139,19 +190,16 @@ std::span<const std::string_view> RejectionKeywords() {
 
 bool IsRejectedAliasedItem(const char* text, int length) {
   // Rule 23's text starts with an ID, so its first word is the run of name
-  // characters at the start.
-  int wordLength = 0;
-  while (wordLength < length &&
-         IsIdChar(static_cast<unsigned char>(text[wordLength]))) {
-    ++wordLength;
+  // characters at the start. No keyword is longer than eight letters: the
+  // word, upper-cased and packed into one number, has one slot to look in.
+  uint64_t word = 0;
+  for (int n = 0; n < length; ++n) {
+    const unsigned char upper = kUpperNameChar[static_cast<unsigned char>(text[n])];
+    if (upper == 0) break;
+    if (n == kLongestRejectionKeyword) return false;
+    word |= uint64_t{upper} << (8 * n);
   }
-  for (std::string_view keyword : kRejectionKeywords) {
-    if (static_cast<int>(keyword.size()) != wordLength) continue;
-    int i = 0;
-    while (i < wordLength && ToUpper(text[i]) == keyword[i]) ++i;
-    if (i == wordLength) return true;
-  }
-  return false;
+  return kRejectionSlots[static_cast<size_t>((word * kSlotFactor) >> (64 - kSlotBits))] == word;
 }
 
 }  // namespace vorn

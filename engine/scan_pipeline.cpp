@@ -593,18 +593,26 @@ int Deliver(const Action& action, Segment& s, size_t& k, int64_t& pos, int64_t u
 
 size_t SegmentBytes() { return std::max(pipelineSegmentBytes, kMinSegment); }
 
-// The processors less spare (those the calling thread keeps busy), at least
-// one, at most limit.
-int MatchingThreads(int spare, int limit) {
-  if (pipelineMatchingThreads > 0) return pipelineMatchingThreads;
-  // The processors this process may run on (taskset, a container's set),
-  // else all of them.
+// The processors this process may run on (taskset, a container's set), else
+// all of them.
+int AllowedProcessors() {
   int processors = static_cast<int>(std::thread::hardware_concurrency());
 #ifdef __linux__
   cpu_set_t allowed;
   if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) processors = CPU_COUNT(&allowed);
 #endif
-  return std::clamp(processors - spare, 1, limit);
+  return processors;
+}
+
+// Threads of their own pay only with a second processor to run on (or when
+// a test asks for them).
+bool ThreadsPay() { return pipelineMatchingThreads > 0 || AllowedProcessors() > 1; }
+
+// The processors less spare (those the calling thread keeps busy), at least
+// one, at most limit.
+int MatchingThreads(int spare, int limit) {
+  if (pipelineMatchingThreads > 0) return pipelineMatchingThreads;
+  return std::clamp(AllowedProcessors() - spare, 1, limit);
 }
 
 // The actions over the segments in order, each joined to the next where
@@ -658,7 +666,7 @@ int RunActions(Pipeline& pipeline, const Action& action, int condition) {
 
 int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joinedRules) {
   ScanInput* const input = scanInput;
-  if (!input || input->SizeHint() < pipelineMinBytes) {
+  if (!input || input->SizeHint() < pipelineMinBytes || !ThreadsPay()) {
     return RunScanner(action, silentRules, joinedRules);
   }
   const int condition = CurrentStartCondition();
@@ -689,7 +697,7 @@ int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joine
 
 bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules, RuleSet stopRules,
                     RuleSet& matched) {
-  if (input.SizeHint() < pipelineMinBytes) return false;
+  if (input.SizeHint() < pipelineMinBytes || !ThreadsPay()) return false;
   // The calling thread only joins the segments: every processor looks.
   const int matchers = MatchingThreads(0, 7);
   std::unique_ptr<Pipeline> pipeline;

@@ -146,8 +146,9 @@ int RecordMatches(MatchRecorder& recorder, RuleSet silentRules, RuleSet joinedRu
 // the actions run on the calling thread as the segments come, the same
 // matches in the same order, each NUL-terminated and open to rewriting as in
 // RunScanner. A failure of the matching reaches action.Failed and the result
-// after the actions of the matches before it. Smaller inputs, or no thread
-// to be had, run as RunScanner does.
+// after the actions of the matches before it. Smaller inputs, a process that
+// may run on one processor only (unless pipelineMatchingThreads is set), or
+// no thread to be had, run as RunScanner does.
 int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joinedRules);
 extern constinit thread_local int64_t pipelineMinBytes;
 extern constinit thread_local size_t pipelineSegmentBytes;
@@ -161,9 +162,9 @@ extern constinit thread_local int pipelineMatchingThreads;
 // no other rule); only the other matches are recorded. The look stops early,
 // with matched holding such a rule, once a match of stopRules is known to be
 // one of the pass's. Returns false, with nothing told, for an input under
-// pipelineMinBytes, when no thread is to be had, or when a scan failed (the
-// caller then runs the pass itself). The input is left read to its end or
-// where the looking stopped.
+// pipelineMinBytes, on one processor, when no thread is to be had, or when
+// a scan failed (the caller then runs the pass itself). The input is left
+// read to its end or where the looking stopped.
 bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules, RuleSet stopRules,
                     RuleSet& matched);
 

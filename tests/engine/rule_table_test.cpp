@@ -30,6 +30,18 @@ TEST(RuleTableTest, RejectionComparesTheFirstWordIgnoringCase) {
   // The length bounds the word: "as" of "ASC x," is no whole word.
   EXPECT_TRUE(IsRejectedAliasedItem("AS", 2));
   EXPECT_FALSE(IsRejectedAliasedItem("ASC x,", 6));
+  // Every keyword, in lower case, and with one more name character; a word
+  // of nine letters that starts with the longest one.
+  for (std::string_view keyword : RejectionKeywords()) {
+    std::string lower(keyword);
+    for (char& ch : lower) ch = static_cast<char>(ch - 'A' + 'a');
+    const std::string item = lower + " x,";
+    const std::string longer = lower + "s x,";
+    EXPECT_TRUE(IsRejectedAliasedItem(item.data(), static_cast<int>(item.size()))) << item;
+    EXPECT_FALSE(IsRejectedAliasedItem(longer.data(), static_cast<int>(longer.size()))) << longer;
+  }
+  EXPECT_FALSE(IsRejectedAliasedItem("distincts x,", 12));
+  EXPECT_FALSE(IsRejectedAliasedItem("", 0));
 }
 
 TEST(RuleTableTest, EveryConditionMatchesEverySingleByte) {

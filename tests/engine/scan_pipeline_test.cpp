@@ -22,10 +22,11 @@ namespace {
 using testing::Format;
 using testing::ReadFile;
 
-// The pipeline's settings for one scope.
+// The pipeline's settings for one scope (two matchers unless told: threads
+// run even where the machine has one processor).
 struct PipelineSettings {
   PipelineSettings(bool pipelined, size_t segmentBytes = scan::pipelineSegmentBytes,
-                   int matchers = scan::pipelineMatchingThreads)
+                   int matchers = 2)
       : minBytes_(scan::pipelineMinBytes),
         segmentBytes_(scan::pipelineSegmentBytes),
         matchers_(scan::pipelineMatchingThreads) {
