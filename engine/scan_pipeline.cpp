@@ -334,11 +334,15 @@ void LookAgain(Segment& s, size_t from, const Pass& pass) {
   const int64_t origin = s.scanFrom;
   const int64_t tailEnd = TailEnd(s);
   int64_t gap = origin;  // from here to the next recorded match, every position starts one
+  // Where both looks may next start a match: the positions from gap up to
+  // it are all inside before's matches (those before j), so it never moves
+  // back when gap does.
+  int64_t x = origin;
   size_t j = 0;
   size_t joined = 0;  // before's first match after the meeting point
   auto look = [&](Rule rule) -> int {
     const int64_t at = IsEndOfInput(rule) ? INT64_MAX : origin + TokenPosition();
-    int64_t x = gap;
+    x = std::max(x, gap);
     for (;;) {
       while (j < before.size() && before[j].end <= x) ++j;
       if (j < before.size() && before[j].start < x) {

@@ -150,6 +150,12 @@ TEST(ScanPipelineTest, SegmentsAreJoinedWhereverTheyAreCut) {
   std::string names;  // no keyword phrase: no SQL
   while (names.size() < (500 << 10)) names += "alpha beta, gamma (delta) 'select x' ";
   const std::string overflowing = sql + "/* " + std::string(20000, 'c');
+  // Found by the fuzzer: a second look that met its first one where a match
+  // of the first ended before the gap it had reached (no SQL in truth).
+  std::string rejoined;
+  const std::string piece =
+      ReadFile((std::filesystem::path(VORN_TEST_DATA) / "pipeline/rejoined-look.txt").string());
+  while (rejoined.size() < (200 << 10)) rejoined += piece;
   struct Case {
     const char* name;
     const std::string& input;
@@ -163,6 +169,7 @@ TEST(ScanPipelineTest, SegmentsAreJoinedWhereverTheyAreCut) {
       {"embedded statement in a comment", "/* EXEC SQL */" + sql, kFormatDone},
       {"no SQL", names, kNoSqlFound},
       {"comment over the scanner's reach", overflowing, kScannerOverflow},
+      {"a second look meeting the first", rejoined, kNoSqlFound},
   };
   for (const Case& c : inputs) {
     const testing::EngineRun one = FormatWithPipeline(c.input, {}, false);
