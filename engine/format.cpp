@@ -124,8 +124,6 @@ FormatResult Format(const FormatRequest& request, ScanInput& input, FormatOutput
     if (LooksLikePureSql(scanInput)) {
       result.code = FormatPureSql(run);
     } else {
-      scanInput.Rewind();
-      scan::RestartScanner(&scanInput);
       scan::SetStartCondition(DETECT);
       result.code =
           scan::RunScanner({RuleAction, &run, RuleActionFailed}, kSilentRules, kJoinedRules);

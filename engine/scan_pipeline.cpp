@@ -151,25 +151,21 @@ struct Pass {
   void (*rematch)(Segment& s, size_t from, const Pass& pass);
 };
 
-// Records the matches (rule and length).
+// How many bytes a matching of s from its byte from covers before its
+// tail ends (a segment matched again from past its tail's end keeps its
+// first match only).
+size_t TailBytesFrom(const Segment& s, size_t from) {
+  if (s.last) return SIZE_MAX;
+  return from < s.size + kTailBytes ? s.size + kTailBytes - from : 1;
+}
+
+// Records the matches (rule and length) into the room the pipeline gave s.
 void MatchSegment(Segment& s, size_t from, const Pass& pass) {
-  if (s.matches.empty()) {
-    try {
-      s.matches.resize(MatchesFor(s.size));
-    } catch (const std::bad_alloc&) {
-      s.result = kScannerInternalError;
-      s.failure = StatusKind::kOutOfMemory;
-      s.scanFrom = s.start + static_cast<int64_t>(from);
-      s.matchCount = 0;
-      return;
-    }
-  }
   SegmentRecorder recorder;
   recorder.segment = &s;
   recorder.next = s.matches.data();
   recorder.end = s.matches.data() + s.matches.size();
-  // (A segment rescanned from past its tail's end keeps its first match only.)
-  recorder.limit = s.last ? SIZE_MAX : from < s.size + kTailBytes ? s.size + kTailBytes - from : 1;
+  recorder.limit = TailBytesFrom(s, from);
   recorder.flush = SegmentRecorder::Flush;
   SegmentInput input(s, from);
   RestartScanner(&input);
@@ -231,7 +227,6 @@ struct RejoiningRecorder : MatchRecorder {
 // MatchSegment from a true start, up to where it meets the first matching:
 // from there on the first matching's matches stand.
 void MatchAgain(Segment& s, size_t from, const Pass& pass) {
-  if (s.matches.empty()) return MatchSegment(s, from, pass);
   RejoiningRecorder recorder;
   try {
     recorder.matches.resize(1024);
@@ -242,8 +237,7 @@ void MatchAgain(Segment& s, size_t from, const Pass& pass) {
     recorder.before = s.matches.data();
     recorder.beforeEnd = s.matches.data() + s.matchCount;
     recorder.beforeAt = s.scanFrom;
-    recorder.tailLimit =
-        s.last ? SIZE_MAX : from < s.size + kTailBytes ? s.size + kTailBytes - from : 1;
+    recorder.tailLimit = TailBytesFrom(s, from);
     recorder.limit = std::min(kJoinCheckBytes, recorder.tailLimit);
     recorder.flush = RejoiningRecorder::Flush;
     SegmentInput input(s, from);
@@ -699,22 +693,13 @@ int RunScannerPipelined(const Action& action, RuleSet silentRules, RuleSet joine
   return result;
 }
 
-bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules, RuleSet stopRules,
-                    RuleSet& matched) {
-  if (input.SizeHint() < pipelineMinBytes || !ThreadsPay()) return false;
-  // The calling thread only joins the segments: every processor looks.
-  const int matchers = MatchingThreads(0, 7);
-  std::unique_ptr<Pipeline> pipeline;
-  try {
-    pipeline = std::make_unique<Pipeline>(
-        input, Pass{condition, transparentRules, 0, LookAtSegment, LookAgain}, SegmentBytes(),
-        matchers);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  if (!pipeline->Start(matchers)) return false;
+namespace {
+
+// The looks of the segments joined in order: the rules of the pass's
+// matches into matched, up to the first of stopRules. False when a scan failed.
+bool JoinLooks(Pipeline& pipeline, RuleSet stopRules, RuleSet& matched) {
   matched = 0;
-  Segment* current = pipeline->TakeMatched();
+  Segment* current = pipeline.TakeMatched();
   size_t k = 0;  // current's first match not yet counted
   for (;;) {
     if (!current || (current->result != 0 && current->result != kTailEnds)) return false;
@@ -729,7 +714,7 @@ bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules, R
       return true;
     }
     if (count(counted, current->start + static_cast<int64_t>(current->size))) return true;
-    Segment* next = pipeline->TakeMatched();
+    Segment* next = pipeline.TakeMatched();
     if (!next) return false;
     const std::vector<Seen>& b = next->seen;
     // Where the two meet: the first position from next's start that is
@@ -756,17 +741,39 @@ bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules, R
       }
       if (at != sure) {
         // Past what current's tail tells: next is looked at again from sure.
-        pipeline->Rematch(*next, static_cast<size_t>(sure - next->start));
+        pipeline.Rematch(*next, static_cast<size_t>(sure - next->start));
         at = sure;
         j = 0;
       }
       break;
     }
     if (count(counted, at)) return true;
-    pipeline->Release(current);
+    pipeline.Release(current);
     current = next;
     k = j;
   }
+}
+
+}  // namespace
+
+bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules, RuleSet stopRules,
+                    RuleSet& matched) {
+  if (input.SizeHint() < pipelineMinBytes || !ThreadsPay()) return false;
+  // The calling thread only joins the segments: every processor looks.
+  const int matchers = MatchingThreads(0, 7);
+  std::unique_ptr<Pipeline> pipeline;
+  try {
+    pipeline = std::make_unique<Pipeline>(
+        input, Pass{condition, transparentRules, 0, LookAtSegment, LookAgain}, SegmentBytes(),
+        matchers);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!pipeline->Start(matchers)) return false;
+  const bool told = JoinLooks(*pipeline, stopRules, matched);
+  pipeline.reset();  // the reader stops before the input is touched again
+  input.Rewind();
+  return told;
 }
 
 }  // namespace vorn::scan

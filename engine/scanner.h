@@ -163,8 +163,8 @@ extern constinit thread_local int pipelineMatchingThreads;
 // with matched holding such a rule, once a match of stopRules is known to be
 // one of the pass's. Returns false, with nothing told, for an input under
 // pipelineMinBytes, on one processor, when no thread is to be had, or when
-// a scan failed (the caller then runs the pass itself). The input is left
-// read to its end or where the looking stopped.
+// a scan failed (the caller then runs the pass itself). An input it has
+// read from is left rewound.
 bool LookInParallel(ScanInput& input, int condition, RuleSet transparentRules, RuleSet stopRules,
                     RuleSet& matched);
 
