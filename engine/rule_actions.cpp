@@ -336,7 +336,7 @@ int FormatPureSql(FormatRun& run) {
   RestartFormattingPass(run, StatusKind::kPureSql, true, SQL);
   // Pure SQL never leaves SQL, and rejection depends on a match's text
   // alone: the matching may run ahead on threads of its own.
-  return scan::RunScannerPipelined({RuleAction, &run, RuleActionFailed}, kSilentRules,
+  return scan::RunScannerPipelined({RuleAction, &run, RuleActionFailed, kPlainRules}, kSilentRules,
                                    kJoinedRules);
 }
 

@@ -30,6 +30,19 @@ inline constexpr RuleSet kSilentRules =
 // The rules whose action only copies the text (host characters), so that a
 // run of their one-character matches may come as one match.
 inline constexpr RuleSet kJoinedRules = Rules({Rule::kHostChar});
+// The rules whose action reads only its token and leaves the scanner alone
+// (see scan::Action): all of SQL but the semicolon, which may go back to
+// host text, and the host characters.
+inline constexpr RuleSet kPlainRules =
+    Rules({Rule::kComment,         Rule::kSubquerySelect,  Rule::kSelect,
+           Rule::kStatementHead,   Rule::kClauseHead,      Rule::kStatementVerb,
+           Rule::kClauseKeyword,   Rule::kUnionKeyword,    Rule::kAndOr,
+           Rule::kObjectKeyword,   Rule::kOperatorKeyword, Rule::kHostVariable,
+           Rule::kAliasedItem,     Rule::kIdentifier,      Rule::kStringLiteral,
+           Rule::kWhitespace,      Rule::kNumber,          Rule::kOuterJoinMark,
+           Rule::kTwoCharOperator, Rule::kOneCharOperator, Rule::kOpenParen,
+           Rule::kCloseParen,      Rule::kComma,           Rule::kBracket,
+           Rule::kLineBreak,       Rule::kOtherChar,       Rule::kHostChar});
 
 // Opens the keyword field of a SELECT and writes the keyword there. Inside a
 // clause the field starts at that clause's item column on a new line

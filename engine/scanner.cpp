@@ -819,6 +819,19 @@ struct ToActions {
     s.scanPos = end;
     return action(rule);
   }
+  bool Plain(Rule rule) const { return Contains(action.plainRules, rule); }
+  // A plain rule's action: the text stays as it is, and the scan goes on at
+  // end. Only a run that ends here leaves where to resume.
+  int TakePlain(Rule rule, char* chars, int start, int end) {
+    tokenText = chars + start;
+    tokenLength = end - start;
+    const int result = action(rule);
+    if (result != kContinue) [[unlikely]] {
+      s.heldChar = chars[end];
+      s.scanPos = end;
+    }
+    return result;
+  }
   // The next match starts where the action left the scan: it may have
   // restarted the scanner or rewritten the text.
   int Resume(char* chars, int) {
@@ -848,6 +861,8 @@ struct ToRecorder {
     return kContinue;
   }
   int Resume(char*, int end) { return end; }
+  static bool Plain(Rule) { return false; }
+  static int TakePlain(Rule, char*, int, int) { return kContinue; }
   int EndOfInput(char*, int) {
     r.endOfInput = true;
     return 0;
@@ -937,6 +952,12 @@ int Scan(Delivery& given, RuleSet silentRules, RuleSet joinedRules) {
             if (table[here * classCount + after] != mark) break;
             ++end;
           }
+          if (delivery.Plain(static_cast<Rule>(mark))) {
+            const int result = delivery.TakePlain(static_cast<Rule>(mark), chars, start, end);
+            if (result != kContinue) return result;
+            start = end;
+            continue;
+          }
           const int result = delivery.Take(static_cast<Rule>(mark), chars, start, end);
           if (result != kContinue) return result;
           start = delivery.Resume(chars, end);
@@ -946,6 +967,12 @@ int Scan(Delivery& given, RuleSet silentRules, RuleSet joinedRules) {
       }
       const size_t first = byteClass[base[start]];
       if (const uint8_t rule = alone[(first << rowShift) + byteClass[base[start + 1]]]) {
+        if (delivery.Plain(static_cast<Rule>(rule))) {
+          const int result = delivery.TakePlain(static_cast<Rule>(rule), chars, start, start + 1);
+          if (result != kContinue) return result;
+          ++start;
+          continue;
+        }
         const int result = delivery.Take(static_cast<Rule>(rule), chars, start, start + 1);
         if (result != kContinue) return result;
         start = delivery.Resume(chars, start + 1);
@@ -1078,6 +1105,12 @@ int Scan(Delivery& given, RuleSet silentRules, RuleSet joinedRules) {
       if (Contains(silentRules, rule)) {
         // No action to see the text: the next match starts right here, and
         // the buffer is left as it is (no NUL after the token).
+        start = pos;
+        continue;
+      }
+      if (delivery.Plain(rule)) {
+        const int result = delivery.TakePlain(rule, chars, start, pos);
+        if (result != kContinue) return result;
         start = pos;
         continue;
       }
