@@ -8,16 +8,14 @@
 
 #include "engine/engine_state.h"
 #include "engine/rules.h"
+#include "engine/scanner.h"
 
 namespace vorn {
 
-// The scanner's action callback (a scan::Action's function, its context the
-// FormatRun): runs the action of rule on the current token and returns
-// scan::kContinue or the run's result.
-int RuleAction(void* run, Rule rule);
-// The scanner's failure callback (a scan::Action's failed): the run reports
-// why the scanner cannot go on.
-void RuleActionFailed(void* run, StatusKind why);
+// The scanner's actions for run: each rule's action on the current token,
+// returning scan::kContinue or the run's result, and the run reporting why
+// the scanner cannot go on.
+scan::Action FormatActions(FormatRun& run);
 
 // The classification pass found pure SQL: the formatting pass over the
 // whole input, as the end of that pass starts it. Returns the run's result.

@@ -90,6 +90,10 @@ struct Action {
   void* context = nullptr;
   void (*failed)(void* context, StatusKind why) = nullptr;
   RuleSet plainRules = 0;
+  // When set: 256 functions, byRule[r](context) doing what
+  // function(context, r) does, for the scanner to call in its place (one
+  // indirect call per match where there would be two).
+  int (*const* byRule)(void* context) = nullptr;
   int operator()(Rule rule) const { return function(context, rule); }
   void Failed(StatusKind why) const {
     if (failed) failed(context, why);
