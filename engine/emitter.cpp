@@ -166,9 +166,31 @@ int StripBlanks(char* text, int length) {
 }
 
 int CollapseBlanks(char* text, int length) {
-  int out = 0;
+  // Most texts hold single blanks between words: nothing moves before the
+  // first white space that is not one blank after a byte that is none.
+  // Bytes above the blank are passed eight at a time (subtracting 0x21 sets
+  // the top bit of each byte at or below it, and of bytes from 0xA1 up,
+  // which the byte loop passes).
+  constexpr uint64_t kOnes = 0x0101010101010101u;
   int i = 0;
-  while (i < length && IsWhiteSpace(text[i])) ++i;
+  for (;;) {
+    for (; i + 8 <= length; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, text + i, 8);
+      if ((word - kOnes * 0x21) & kOnes * 0x80) break;
+    }
+    while (i < length && static_cast<unsigned char>(text[i]) > ' ') ++i;
+    if (i == length) return length;
+    if (IsWhiteSpace(text[i])) {
+      if (i == 0 || text[i] != ' ' || (i + 1 < length && IsWhiteSpace(text[i + 1]))) break;
+    }
+    ++i;
+  }
+  // From here on every run of white space becomes one blank, and white
+  // space that leads the text is dropped.
+  int out = i;
+  if (i == 0)
+    while (i < length && IsWhiteSpace(text[i])) ++i;
   while (i < length) {
     if (IsWhiteSpace(text[i])) {
       while (i < length && IsWhiteSpace(text[i])) ++i;

@@ -88,26 +88,29 @@ namespace emit {
   s.outputFile->Put('\n');
 }
 
+// The bookkeeping and the write of a non-empty text that holds no line feed
+// and no tab, ending at column.
+inline void WritePlainTo(FormatRun& run, std::string_view text, int32_t column, bool blank) {
+  EngineState& s = run.engineState;
+  s.column = column;
+  s.lastChar = text.back();
+  s.lastWasBlank = blank;
+  s.outputFile->WritePlain(text.data(), text.size());
+}
+
 // EmitText of a text that holds no line feed and no tab: a name, a keyword,
 // a number, an operator.
 inline void PlainText(FormatRun& run, std::string_view text) {
   if (text.empty()) return;
-  EngineState& s = run.engineState;
-  s.column = ColumnAfter(s.column, text.size());
-  s.lastChar = text.back();
-  s.lastWasBlank = IsWhiteSpace(s.lastChar);
-  s.outputFile->WritePlain(text.data(), text.size());
+  WritePlainTo(run, text, ColumnAfter(run.engineState.column, text.size()),
+               IsWhiteSpace(text.back()));
 }
 
 // PlainText of a text that holds no white space at all (a name once its
 // blanks are stripped): its last byte is no blank.
 inline void BlankFreeText(FormatRun& run, std::string_view text) {
   if (text.empty()) return;
-  EngineState& s = run.engineState;
-  s.column = ColumnAfter(s.column, text.size());
-  s.lastChar = text.back();
-  s.lastWasBlank = false;
-  s.outputFile->WritePlain(text.data(), text.size());
+  WritePlainTo(run, text, ColumnAfter(run.engineState.column, text.size()), false);
 }
 
 // The top bit of each byte of w that is a tab or a line feed (and maybe of
@@ -174,10 +177,27 @@ inline bool PassesWrapLength(const FormatRun& run, size_t length) {
   return int64_t{run.engineState.column} + static_cast<int64_t>(length) > run.wrapColumn;
 }
 
+// Whether EmitToken would write a token of length bytes, ending at end, as
+// it stands: at a column other than 0 and with no wrap. Its end column then
+// needs no clamp.
+inline bool Fits(const FormatRun& run, int64_t end) {
+  return run.engineState.column != 0 && end <= run.fitColumn;
+}
+
+// The column a token written at the current column ends at, 64 bits wide.
+inline int64_t EndOf(const FormatRun& run, std::string_view token) {
+  return int64_t{run.engineState.column} + static_cast<int64_t>(token.size());
+}
+
 // EmitToken of a token that needs neither a line break nor an indent.
 inline void Token(FormatRun& run, std::string_view token) {
-  if (run.engineState.column != 0 && !PassesWrapLength(run, token.size())) {
-    Text(run, token);
+  const int64_t end = EndOf(run, token);
+  if (Fits(run, end)) {
+    if (HoldsTabOrLineFeed(token)) {
+      EmitText(run, token);
+    } else if (!token.empty()) {
+      WritePlainTo(run, token, static_cast<int32_t>(end), IsWhiteSpace(token.back()));
+    }
   } else {
     EmitToken(run, token);
   }
@@ -185,8 +205,10 @@ inline void Token(FormatRun& run, std::string_view token) {
 
 // Token of a token that holds no line feed and no tab.
 inline void PlainToken(FormatRun& run, std::string_view token) {
-  if (run.engineState.column != 0 && !PassesWrapLength(run, token.size())) {
-    PlainText(run, token);
+  const int64_t end = EndOf(run, token);
+  if (Fits(run, end)) {
+    if (!token.empty())
+      WritePlainTo(run, token, static_cast<int32_t>(end), IsWhiteSpace(token.back()));
   } else {
     EmitToken(run, token, true);
   }
@@ -194,8 +216,9 @@ inline void PlainToken(FormatRun& run, std::string_view token) {
 
 // PlainToken of a token that holds no white space at all.
 inline void BlankFreeToken(FormatRun& run, std::string_view token) {
-  if (run.engineState.column != 0 && !PassesWrapLength(run, token.size())) {
-    BlankFreeText(run, token);
+  const int64_t end = EndOf(run, token);
+  if (Fits(run, end)) {
+    if (!token.empty()) WritePlainTo(run, token, static_cast<int32_t>(end), false);
   } else {
     EmitToken(run, token, true);
   }

@@ -134,6 +134,7 @@ struct FormatRun {
       : options(request.options),
         wrapColumn(options.wrapLines ? int64_t{options.wrapLength}
                                      : std::numeric_limits<int64_t>::max()),
+        fitColumn(std::min<int64_t>(wrapColumn, std::numeric_limits<int32_t>::max())),
         onStatus(request.onStatus),
         result(result) {
     engineState.column = request.startColumn;
@@ -150,6 +151,10 @@ struct FormatRun {
   // A token that would end past this column wraps: wrapLength with
   // wrapLines on, else no column at all. Taken from options once.
   const int64_t wrapColumn;
+  // The last column a token written as it stands (no line break, no indent)
+  // may end at: wrapColumn, at most the top of a column, so that its end
+  // column needs no clamp. Past it, EmitToken wraps the token or clamps.
+  const int64_t fitColumn;
   EngineState engineState;
   LayoutContext currentContext;
   ParenMark currentParen;                   // the innermost open parenthesis

@@ -152,6 +152,48 @@ TEST(StripBlanksTest, AgreesWithByteByByteAtEveryLengthAndPosition) {
   }
 }
 
+// Blanks collapsed past the words that need nothing: every text of up to
+// eight bytes over letters, a blank, a tab and a control byte, and longer
+// ones whose first change lies past whole words.
+TEST(CollapseBlanksTest, AgreesWithByteByByte) {
+  const auto byByte = [](const std::string& text) {
+    std::string out;
+    size_t i = 0;
+    while (i < text.size() && IsWhiteSpace(text[i])) ++i;
+    while (i < text.size()) {
+      if (IsWhiteSpace(text[i])) {
+        while (i < text.size() && IsWhiteSpace(text[i])) ++i;
+        out += ' ';
+      } else {
+        out += text[i++];
+      }
+    }
+    return out;
+  };
+  const std::string alphabet("a 	", 4);
+  const auto check = [&](const std::string& text) {
+    std::string work = text;
+    const int n = CollapseBlanks(work.data(), static_cast<int>(work.size()));
+    ASSERT_EQ(work.substr(0, static_cast<size_t>(n)), byByte(text)) << '"' << text << '"';
+  };
+  for (size_t length = 0; length <= 8; ++length) {
+    size_t count = 1;
+    for (size_t i = 0; i < length; ++i) count *= alphabet.size();
+    for (size_t code = 0; code < count; ++code) {
+      std::string text;
+      for (size_t i = 0, c = code; i < length; ++i, c /= alphabet.size()) text += alphabet[c % 4];
+      check(text);
+    }
+  }
+  for (const char* tail : {"", " ", "  ", "\n", " x", "\t\ty", " \xE9 z", "\xE9\xE9 q  r"}) {
+    for (size_t words = 0; words <= 20; ++words) {
+      check(std::string(words, 'w') + " " + tail);
+      check(std::string(words, '\xC3') + tail);
+      check("a b " + std::string(words, 'w') + tail);
+    }
+  }
+}
+
 // The word- and block-at-a-time searches: every length around their load
 // sizes, with a tab, a line feed or one of their neighbours at every
 // position.

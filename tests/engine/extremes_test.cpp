@@ -58,6 +58,9 @@ const ExtremeCase kExtremeCases[] = {
     // The preset column plus the first keyword; the items then wrap.
     {"HugePresetColumn", {}, INT_MAX, "select a from t;",
      "SELECT \n          a \nFROM      t; \n \n"},
+    // No wrapping: a token written as it stands past the top column clamps
+    // it, so FROM still breaks its line.
+    {"HugePresetColumnNoWrap", {.wrapLines = 0}, INT_MAX - 3, "abcdef from t", "abcdef \nFROM t"},
     // Tab expansion: tabs times (tabWidth - 1).
     {"HugeTabWidth", {.tabWidth = INT_MAX}, 0, "EXEC SQL COMMIT;\t\tx",
      "EXEC SQL \nCOMMIT    ; \n\t\tx"},
