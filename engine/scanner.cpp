@@ -669,8 +669,8 @@ struct WideTables {
 __attribute__((target("avx2"))) inline WideTables WideTablesOf(const BlockFilter& filter) {
   WideTables t;
   for (unsigned at = 0; at < 3; ++at) {
-    std::memcpy(&t.low[at], filter.lowNibbles[at].bytes.data(), sizeof(__m256i));
-    std::memcpy(&t.high[at], filter.highNibbles[at].bytes.data(), sizeof(__m256i));
+    t.low[at] = _mm256_load_si256(reinterpret_cast<const __m256i*>(filter.lowNibbles[at].bytes.data()));
+    t.high[at] = _mm256_load_si256(reinterpret_cast<const __m256i*>(filter.highNibbles[at].bytes.data()));
   }
   t.lowPairs = filter.lowPairs;
   return t;
@@ -701,9 +701,9 @@ __attribute__((target("avx2"))) inline unsigned FlagWideBlock(const WideTables& 
 }
 
 // SkipUnflagged 32 positions a step, then 16.
-__attribute__((target("avx2"))) const unsigned char* SkipUnflaggedWide(
-    const BlockFilter& filter, const unsigned char* p, const unsigned char* limit) {
-  const WideTables tables = WideTablesOf(filter);
+__attribute__((target("avx2"))) inline const unsigned char* SkipUnflaggedWide(
+    const WideTables& tables, const BlockFilter& filter, const unsigned char* p,
+    const unsigned char* limit) {
   while (limit - p >= 34) {
     const unsigned flags = FlagWideBlock(tables, p);
     if (flags != 0) return p + __builtin_ctz(flags);
@@ -731,12 +731,16 @@ inline int PassSilent(const BlockFilter& filter, const uint8_t* skip, const uint
                       int start, int heldCount, uint8_t& mark) {
   const unsigned char* const limit = base + heldCount + 2;
   const uint8_t* const run = filter.run;
+#ifdef VORN_WIDE_FILTER
+  // Loaded once, kept in registers over the stops.
+  [[maybe_unused]] const WideTables tables = kWide ? WideTablesOf(filter) : WideTables{};
+#endif
   for (;;) {
     const unsigned char* const from = base + start;
     const unsigned char* stop;
 #ifdef VORN_WIDE_FILTER
     if constexpr (kWide) {
-      stop = SkipUnflaggedWide(filter, from, limit);
+      stop = SkipUnflaggedWide(tables, filter, from, limit);
     } else
 #endif
     {
