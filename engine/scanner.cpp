@@ -360,6 +360,17 @@ struct BlockFilter {
   // filter does not stop in a run of them; where it stops on one, the run
   // is the match it is when it ends in the buffer.
   const uint8_t* run = nullptr;
+  // Bytes whose every match from the start is silent (a string, a comment):
+  // where the filter stops on one, the automaton's match is passed over
+  // here, over the automaton's own rows, when it ends before a NUL.
+  std::array<uint8_t, 256> whole{};
+  const uint16_t* next = nullptr;
+  unsigned startRow = 0;
+  unsigned jamRow = 0;
+  unsigned firstAcceptRow = 0;
+  unsigned firstStopRow = 0;
+  const int32_t* stayStart = nullptr;  // StayTables, per state
+  const uint8_t* stayFlags = nullptr;
 };
 
 struct OneCharTables {
@@ -444,6 +455,46 @@ const uint8_t* DeriveRun(const OneCharTables& tables, const Automaton& dfa, int 
     }
   }
   return run;
+}
+
+// BlockFilter::whole and what its matching needs: of the bytes that the
+// filter stops on by themselves, those from which every state reachable
+// that accepts has a silent lowest rule (and is no rejected rule's).
+void DeriveWhole(const Automaton& dfa, int condition, RuleSet silentRules,
+                 const std::vector<uint8_t>& bytes, BlockFilter& filter) {
+  const StayTables& stays = StayTablesFor(dfa);
+  filter.next = dfa.next.data();
+  filter.startRow = dfa.Row(dfa.startState[condition]);
+  filter.jamRow = dfa.Row(dfa.jamState);
+  filter.firstAcceptRow = dfa.Row(dfa.firstAcceptState);
+  filter.firstStopRow = dfa.Row(dfa.firstStopState);
+  filter.stayStart = stays.start.data();
+  filter.stayFlags = stays.flags.data();
+  for (uint8_t b : bytes) {
+    const unsigned x = dfa.next[filter.startRow + dfa.byteClass[b]];
+    if (b == 0 || x == kEndOfBufferTarget || x == filter.jamRow) continue;
+    std::vector<bool> seen(static_cast<size_t>(dfa.stateCount), false);
+    std::vector<unsigned> todo = {x};
+    seen[x >> dfa.rowShift] = true;
+    bool silent = true;
+    while (!todo.empty() && silent) {
+      const unsigned row = todo.back();
+      todo.pop_back();
+      const int state = static_cast<int>(row >> dfa.rowShift);
+      if (dfa.acceptBegin[state] != dfa.acceptBegin[state + 1]) {
+        const int rule = dfa.acceptList[dfa.acceptBegin[state]];
+        silent = ((silentRules >> rule) & 1) != 0 && rule != RuleNumber(Rule::kAliasedItem);
+      }
+      if (row >= filter.firstStopRow) continue;
+      for (int cls = 1; cls < dfa.classCount; ++cls) {  // class 0: the full path's
+        const unsigned to = dfa.next[row + static_cast<unsigned>(cls)];
+        if (to == kEndOfBufferTarget || to == filter.jamRow || seen[to >> dfa.rowShift]) continue;
+        seen[to >> dfa.rowShift] = true;
+        todo.push_back(to);
+      }
+    }
+    filter.whole[b] = silent;
+  }
 }
 
 // The filter for one condition, or none (enabled false) when the positions
@@ -537,6 +588,7 @@ BlockFilter DeriveBlockFilter(const OneCharTables& tables, const Automaton& dfa,
     }
   }
   if (always.size() > kMaxAlwaysBytes || triples.size() > kMaxTriples) return BlockFilter{};
+  DeriveWhole(dfa, condition, silentRules, always, filter);
   // The buckets: triple k in bucket k; the always bytes in the next, or in
   // the last with the triples' when every bucket is taken.
   auto allow = [&](unsigned at, unsigned bucket, unsigned byte) {
@@ -720,6 +772,37 @@ bool HasWideFilter() {
 bool HasWideFilter() { return false; }
 #endif
 
+// The automaton's match from p, a byte of BlockFilter::whole, as the
+// matching loop finds it: where the longest accepted prefix ends, or null
+// where the match reaches a NUL (an end mark or a NUL of the input, which
+// the full path tells apart) or accepts nothing.
+inline const unsigned char* PassWhole(const BlockFilter& filter, const uint8_t* byteClass,
+                                      int rowShift, const unsigned char* p,
+                                      const unsigned char* limit) {
+  const uint16_t* const next = filter.next;
+  const unsigned char* end = nullptr;
+  unsigned row = filter.startRow;
+  for (;;) {
+    const unsigned to = next[row + byteClass[*p]];
+    if (to >= filter.firstStopRow) {
+      if (to == kEndOfBufferTarget) return nullptr;
+      return to == filter.jamRow ? end : p + 1;
+    }
+    ++p;
+    if (to == row) {
+      const uint8_t* const stay = filter.stayFlags + filter.stayStart[to >> rowShift];
+      if (stay[kLeavingCount] != 0) {
+        const unsigned char* const shortEnd = p + 16;
+        while (stay[*p] && p != shortEnd) ++p;
+        if (p == shortEnd) p = SkipStaying(p, limit, stay + kLeavingCount + 1);
+      }
+      while (stay[*p]) ++p;
+    }
+    end = to >= filter.firstAcceptRow ? p : end;
+    row = to;
+  }
+}
+
 // The positions from start that need no automaton, passed over: 16 or 32
 // at a time up to one that the filter flags, which the tables then decide,
 // and a run of blanks there as its match when it ends in the buffer. The
@@ -766,7 +849,13 @@ inline int PassSilent(const BlockFilter& filter, const uint8_t* skip, const uint
     start = static_cast<int>(stop - base);
     if (skip[*stop] != kSkipByte) {
       mark = pairs[(byteClass[stop[0]] << rowShift) + byteClass[stop[1]]];
-      if (!(mark & kSilentMark)) return start;
+      if (!(mark & kSilentMark)) {
+        if (mark != 0 || !filter.whole[*stop]) return start;
+        const unsigned char* const end = PassWhole(filter, byteClass, rowShift, stop, limit);
+        if (!end) return start;
+        start = static_cast<int>(end - base);
+        continue;
+      }
     }
     ++start;
   }

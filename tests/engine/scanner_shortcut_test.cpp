@@ -149,7 +149,10 @@ TEST_F(ScannerShortcutTest, WordsAtEveryPlaceOfABlock) {
       "CREATE\n",       "wHERE (",   "from  (",      "update",       "/* c */",
       "/*/",            "'s'",       "\"d\\\"\"",    "'open",        std::string("\0", 1),
       std::string("S\0E", 3), " \t\n  \r\n\f", std::string(" \0  ", 4),
-      std::string(45, ' ') + "'", "\n" + std::string(70, '\t')};
+      std::string(45, ' ') + "'", "\n" + std::string(70, '\t'), "'a\\' where x' from y",
+      "\"q\\\" select x\" from y", std::string("'a\0b select x' '", 17),
+      std::string("/* \0 from x */", 15), "'" + std::string(50, 'v') + "\\' update q",
+      "/*" + std::string(41, '*') + "/ where x", "'abc\\"};
   std::string filler;
   while (filler.size() < 8300) filler += "tab_le, a.b = c + 1 ";
   std::vector<size_t> before;
