@@ -790,12 +790,9 @@ inline const unsigned char* PassWhole(const BlockFilter& filter, const uint8_t* 
     }
     ++p;
     if (to == row) {
+      // Strings and comments here are mostly short: 16 bytes a step at once.
       const uint8_t* const stay = filter.stayFlags + filter.stayStart[to >> rowShift];
-      if (stay[kLeavingCount] != 0) {
-        const unsigned char* const shortEnd = p + 16;
-        while (stay[*p] && p != shortEnd) ++p;
-        if (p == shortEnd) p = SkipStaying(p, limit, stay + kLeavingCount + 1);
-      }
+      if (stay[kLeavingCount] != 0) p = SkipStaying(p, limit, stay + kLeavingCount + 1);
       while (stay[*p]) ++p;
     }
     end = to >= filter.firstAcceptRow ? p : end;
