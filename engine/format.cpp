@@ -126,7 +126,7 @@ FormatResult Format(const FormatRequest& request, ScanInput& input, FormatOutput
     } else {
       scan::SetStartCondition(DETECT);
       result.code =
-          scan::RunScanner({RuleAction, &run, RuleActionFailed}, kSilentRules, kJoinedRules);
+          scan::RunScanner(FormatActions(run), kSilentRules, kJoinedRules);
     }
     scan::scanInput = nullptr;
     if (!sink.Flush() && result.code == kFormatDone) result.code = kOutputWriteFailed;

@@ -1,6 +1,7 @@
 #include "engine/rule_actions.h"
 
 #include <array>
+#include <utility>
 #include <cstdio>
 
 #include "engine/emitter.h"
@@ -76,7 +77,6 @@ void StartSelectClause(FormatRun& run, std::string_view keyword) {
   EmitKeyword(run, keyword, onNewLine);
 }
 
-void RuleActionFailed(void* run, StatusKind why) { static_cast<FormatRun*>(run)->Report(why); }
 
 namespace {
 
@@ -329,6 +329,17 @@ constexpr auto kActions = [] {
   return actions;
 }();
 
+// The same for the scanner to call with the run as its context.
+template <ActionFunction F>
+int ByRule(void* run) {
+  return F(*static_cast<FormatRun*>(run));
+}
+template <size_t... R>
+constexpr auto ByRuleTable(std::index_sequence<R...>) {
+  return std::array<int (*)(void*), sizeof...(R)>{&ByRule<kActions[R]>...};
+}
+constexpr auto kByRule = ByRuleTable(std::make_index_sequence<256>());
+
 }  // namespace
 
 int FormatPureSql(FormatRun& run) {
@@ -336,12 +347,15 @@ int FormatPureSql(FormatRun& run) {
   RestartFormattingPass(run, StatusKind::kPureSql, true, SQL);
   // Pure SQL never leaves SQL, and rejection depends on a match's text
   // alone: the matching may run ahead on threads of its own.
-  return scan::RunScannerPipelined({RuleAction, &run, RuleActionFailed}, kSilentRules,
-                                   kJoinedRules);
+  return scan::RunScannerPipelined(FormatActions(run), kSilentRules, kJoinedRules);
 }
 
-int RuleAction(void* context, Rule rule) {
-  return kActions[static_cast<uint8_t>(rule)](*static_cast<FormatRun*>(context));
+scan::Action FormatActions(FormatRun& run) {
+  return {[](void* context, Rule rule) {
+            return kActions[static_cast<uint8_t>(rule)](*static_cast<FormatRun*>(context));
+          },
+          &run, [](void* context, StatusKind why) { static_cast<FormatRun*>(context)->Report(why); },
+          kPlainRules, kByRule.data()};
 }
 
 }  // namespace vorn

@@ -8,16 +8,14 @@
 
 #include "engine/engine_state.h"
 #include "engine/rules.h"
+#include "engine/scanner.h"
 
 namespace vorn {
 
-// The scanner's action callback (a scan::Action's function, its context the
-// FormatRun): runs the action of rule on the current token and returns
-// scan::kContinue or the run's result.
-int RuleAction(void* run, Rule rule);
-// The scanner's failure callback (a scan::Action's failed): the run reports
-// why the scanner cannot go on.
-void RuleActionFailed(void* run, StatusKind why);
+// The scanner's actions for run: each rule's action on the current token,
+// returning scan::kContinue or the run's result, and the run reporting why
+// the scanner cannot go on.
+scan::Action FormatActions(FormatRun& run);
 
 // The classification pass found pure SQL: the formatting pass over the
 // whole input, as the end of that pass starts it. Returns the run's result.
@@ -30,6 +28,19 @@ inline constexpr RuleSet kSilentRules =
 // The rules whose action only copies the text (host characters), so that a
 // run of their one-character matches may come as one match.
 inline constexpr RuleSet kJoinedRules = Rules({Rule::kHostChar});
+// The rules whose action reads only its token and leaves the scanner alone
+// (see scan::Action): all of SQL but the semicolon, which may go back to
+// host text, and the host characters.
+inline constexpr RuleSet kPlainRules =
+    Rules({Rule::kComment,         Rule::kSubquerySelect,  Rule::kSelect,
+           Rule::kStatementHead,   Rule::kClauseHead,      Rule::kStatementVerb,
+           Rule::kClauseKeyword,   Rule::kUnionKeyword,    Rule::kAndOr,
+           Rule::kObjectKeyword,   Rule::kOperatorKeyword, Rule::kHostVariable,
+           Rule::kAliasedItem,     Rule::kIdentifier,      Rule::kStringLiteral,
+           Rule::kWhitespace,      Rule::kNumber,          Rule::kOuterJoinMark,
+           Rule::kTwoCharOperator, Rule::kOneCharOperator, Rule::kOpenParen,
+           Rule::kCloseParen,      Rule::kComma,           Rule::kBracket,
+           Rule::kLineBreak,       Rule::kOtherChar,       Rule::kHostChar});
 
 // Opens the keyword field of a SELECT and writes the keyword there. Inside a
 // clause the field starts at that clause's item column on a new line

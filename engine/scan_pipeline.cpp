@@ -561,6 +561,7 @@ int Deliver(const Action& action, Segment& s, size_t& k, int64_t& pos, int64_t u
   // In locals: the actions may write anywhere, so fields would be loaded
   // again after every call.
   const auto function = action.function;
+  const auto byRule = action.byRule;
   void* const context = action.context;
   uint32_t* const first = s.matches.data();
   const uint32_t* match = first + k;
@@ -579,7 +580,7 @@ int Deliver(const Action& action, Segment& s, size_t& k, int64_t& pos, int64_t u
     *after = '\0';
     tokenText = text;
     tokenLength = static_cast<int>(length);
-    result = function(context, rule);
+    result = byRule ? byRule[static_cast<uint8_t>(rule)](context) : function(context, rule);
     *after = held;
     text = after;
     if (result != kContinue) break;

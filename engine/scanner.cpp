@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #ifdef __SSE2__
@@ -979,6 +980,19 @@ namespace {
 // NUL-terminated in the buffer while its action runs, or to a recorder.
 // Take returns kContinue or the run's result; Resume gives where the next
 // match starts.
+// For an action without a table of its own: rule r's entry calls its
+// function with r, its context being the Action.
+template <size_t R>
+int CallFunction(void* action) {
+  const Action& a = *static_cast<const Action*>(action);
+  return a.function(a.context, static_cast<Rule>(R));
+}
+template <size_t... R>
+constexpr auto CallFunctionTable(std::index_sequence<R...>) {
+  return std::array<int (*)(void*), sizeof...(R)>{&CallFunction<R>...};
+}
+constexpr auto kCallFunction = CallFunctionTable(std::make_index_sequence<256>());
+
 struct ToActions {
   // Runs to the actions include the classification pass, whose comments
   // and strings are long: their runs are passed over 16 bytes at a time.
@@ -988,6 +1002,12 @@ struct ToActions {
   static constexpr bool kFilter = true;
   const Action action;
   ScannerState& s;
+  // What each match calls: the action's own table, or one that calls its
+  // function (the context then is action, which outlives the copies of this).
+  int (*const* const byRule)(void*) = action.byRule ? action.byRule : kCallFunction.data();
+  void* const context = action.byRule ? action.context : const_cast<Action*>(&action);
+
+  int Call(Rule rule) const { return byRule[static_cast<uint8_t>(rule)](context); }
 
   int Take(Rule rule, char* chars, int start, int end) {
     tokenText = chars + start;
@@ -995,7 +1015,20 @@ struct ToActions {
     s.heldChar = chars[end];
     chars[end] = '\0';
     s.scanPos = end;
-    return action(rule);
+    return Call(rule);
+  }
+  bool Plain(Rule rule) const { return Contains(action.plainRules, rule); }
+  // A plain rule's action: the text stays as it is, and the scan goes on at
+  // end. Only a run that ends here leaves where to resume.
+  int TakePlain(Rule rule, char* chars, int start, int end) {
+    tokenText = chars + start;
+    tokenLength = end - start;
+    const int result = Call(rule);
+    if (result != kContinue) [[unlikely]] {
+      s.heldChar = chars[end];
+      s.scanPos = end;
+    }
+    return result;
   }
   // The next match starts where the action left the scan: it may have
   // restarted the scanner or rewritten the text.
@@ -1006,7 +1039,7 @@ struct ToActions {
   int EndOfInput(char* chars, int condition) {
     tokenText = chars;
     tokenLength = 0;
-    return action(vorn::EndOfInput(condition));
+    return Call(vorn::EndOfInput(condition));
   }
   void Failed(StatusKind why) { action.Failed(why); }
   // Whether the actions changed the condition from the one given.
@@ -1026,6 +1059,8 @@ struct ToRecorder {
     return kContinue;
   }
   int Resume(char*, int end) { return end; }
+  static bool Plain(Rule) { return false; }
+  static int TakePlain(Rule, char*, int, int) { return kContinue; }
   int EndOfInput(char*, int) {
     r.endOfInput = true;
     return 0;
@@ -1115,6 +1150,12 @@ int Scan(Delivery& given, RuleSet silentRules, RuleSet joinedRules) {
             if (table[here * classCount + after] != mark) break;
             ++end;
           }
+          if (delivery.Plain(static_cast<Rule>(mark))) {
+            const int result = delivery.TakePlain(static_cast<Rule>(mark), chars, start, end);
+            if (result != kContinue) return result;
+            start = end;
+            continue;
+          }
           const int result = delivery.Take(static_cast<Rule>(mark), chars, start, end);
           if (result != kContinue) return result;
           start = delivery.Resume(chars, end);
@@ -1124,6 +1165,12 @@ int Scan(Delivery& given, RuleSet silentRules, RuleSet joinedRules) {
       }
       const size_t first = byteClass[base[start]];
       if (const uint8_t rule = alone[(first << rowShift) + byteClass[base[start + 1]]]) {
+        if (delivery.Plain(static_cast<Rule>(rule))) {
+          const int result = delivery.TakePlain(static_cast<Rule>(rule), chars, start, start + 1);
+          if (result != kContinue) return result;
+          ++start;
+          continue;
+        }
         const int result = delivery.Take(static_cast<Rule>(rule), chars, start, start + 1);
         if (result != kContinue) return result;
         start = delivery.Resume(chars, start + 1);
@@ -1256,6 +1303,12 @@ int Scan(Delivery& given, RuleSet silentRules, RuleSet joinedRules) {
       if (Contains(silentRules, rule)) {
         // No action to see the text: the next match starts right here, and
         // the buffer is left as it is (no NUL after the token).
+        start = pos;
+        continue;
+      }
+      if (delivery.Plain(rule)) {
+        const int result = delivery.TakePlain(rule, chars, start, pos);
+        if (result != kContinue) return result;
         start = pos;
         continue;
       }

@@ -81,10 +81,19 @@ void RestartScanner(ScanInput* input);
 // of the input with EndOfInput(condition). A plain function and the context
 // it was given (one indirect call per match, nothing allocated). failed, when
 // set, hears why the scanner cannot go on, before RunScanner returns.
+// plainRules: rules whose action reads only the token (never the byte after
+// it), and neither restarts the scanner nor changes the start condition.
+// Their text is not followed by a NUL, which spares the scanner a store and
+// a restore per match.
 struct Action {
   int (*function)(void* context, Rule rule);
   void* context = nullptr;
   void (*failed)(void* context, StatusKind why) = nullptr;
+  RuleSet plainRules = 0;
+  // When set: 256 functions, byRule[r](context) doing what
+  // function(context, r) does, for the scanner to call in its place (one
+  // indirect call per match where there would be two).
+  int (*const* byRule)(void* context) = nullptr;
   int operator()(Rule rule) const { return function(context, rule); }
   void Failed(StatusKind why) const {
     if (failed) failed(context, why);

@@ -32,7 +32,8 @@ struct Recorder {
   Tokens tokens;
   std::vector<Rule> endActions;
   std::vector<StatusKind> failures;
-  bool nulAfterEveryToken = true;
+  bool nulAfterEveryToken = true;  // but those of plain rules
+  RuleSet plain = 0;
   std::function<int(Rule rule)> onToken;
   std::function<int(Rule action)> onEnd;
 
@@ -41,7 +42,8 @@ struct Recorder {
       endActions.push_back(action);
       return onEnd ? onEnd(action) : 0;
     }
-    if (scan::tokenText[scan::tokenLength] != '\0') nulAfterEveryToken = false;
+    if (!Contains(plain, action) && scan::tokenText[scan::tokenLength] != '\0')
+      nulAfterEveryToken = false;
     tokens.push_back({action, std::string(scan::tokenText, scan::tokenLength)});
     return onToken ? onToken(action) : scan::kContinue;
   }
@@ -49,14 +51,15 @@ struct Recorder {
 
 // Runs the scanner the way a formatting run does: input and condition set,
 // no restart before.
-int Scan(ScanInput& input, int condition, Recorder& r) {
+int Scan(ScanInput& input, int condition, Recorder& r, RuleSet joinedRules = 0) {
   scan::scanInput = &input;
   scan::SetStartCondition(condition);
   scan::Action action = scan::ActionOf(r);
   action.failed = [](void* recorder, StatusKind why) {
     static_cast<Recorder*>(recorder)->failures.push_back(why);
   };
-  return scan::RunScanner(action);
+  action.plainRules = r.plain;
+  return scan::RunScanner(action, 0, joinedRules);
 }
 
 Tokens ScanText(const std::string& text, int condition = SQL,
@@ -439,6 +442,43 @@ TEST_F(ScannerTest, ActionResultEndsTheRunAndTheNextRunGoesOn) {
   EXPECT_EQ(Scan(input, SQL, r), 0);
   EXPECT_EQ(r.tokens, (Tokens{{kIdentifier, "a"}, {kWhitespace, " "}, {kIdentifier, "b"},
                               {kWhitespace, " "}, {kIdentifier, "c"}}));
+}
+
+// A plain rule's token has no NUL after it and the scan goes on without a
+// restore: the same tokens come, from a match of the automaton, one byte
+// alone and a joined run, also where its action ends the run and the next
+// run goes on from there.
+TEST_F(ScannerTest, PlainRulesGiveTheSameTokens) {
+  struct Case {
+    int condition;
+    std::string text;
+    Rule stopAt;  // its action ends the run
+    RuleSet joined;
+  };
+  const Case cases[] = {
+      {SQL, "ab (c),d,e;f 'g' ", kIdentifier, 0},
+      {SQL, "ab (c),d,e;f 'g' ", kComma, 0},
+      {HOST, "x y\nEXEC SQL a;z", kHostChar, Rules({kHostChar})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    StringScanInput plainInput(c.text);
+    Recorder all;
+    all.plain = Rules({kIdentifier, kWhitespace, kComma, kOpenParen, kStringLiteral, kHostChar});
+    all.onToken = [&](Rule rule) { return rule == c.stopAt ? 7 : scan::kContinue; };
+    int stops = 0;
+    while (Scan(plainInput, c.condition, all, c.joined) == 7) ++stops;
+    EXPECT_GT(stops, 1);
+    EXPECT_TRUE(all.nulAfterEveryToken);
+    EXPECT_TRUE(all.failures.empty());
+
+    StringScanInput input(c.text);
+    Recorder none;
+    EXPECT_EQ(Scan(input, c.condition, none, c.joined), 0);
+    EXPECT_TRUE(none.nulAfterEveryToken);
+    EXPECT_EQ(all.tokens, none.tokens);
+    EXPECT_EQ(Joined(none.tokens), c.text);
+  }
 }
 
 TEST_F(ScannerTest, FailedReadEndsTheRun) {
