@@ -310,17 +310,18 @@ constexpr uint8_t kSkipByte = 0xFF;
 constexpr unsigned kMaxOneCharClasses = 64;
 
 // Where the tables pass over nearly every byte (the classification pass),
-// a filter tests 16 positions at once, each by its byte and the two after
-// it: it flags every position that the automaton does not pass over, and
-// some more. A position is flagged when one of its three bytes is NUL (an
-// end mark or a NUL of the input), when its byte is one of always, with
-// lowPairs when it and the next byte are both blanks or control characters
-// (at most kLowByte: a run of blanks), or when its three bytes, each with
-// bit 5 set (which folds the case of letters), are one of the triples. A
-// position that the tables do not pass over and whose first two bytes lead
-// the automaton to a state that accepts nothing and goes on with only one
-// (folded) byte is a triple; any other is flagged by its byte alone. A
-// condition whose stops are too many kinds for this has no filter.
+// a filter tests 16 or 32 positions at once, each by its byte and the two
+// after it: it flags every position that the automaton does not pass over,
+// but inside a run of blanks (BlockFilter::run), and some more. A position
+// is flagged when one of its three bytes is NUL (an end mark or a NUL of
+// the input), when its byte is one of always, with lowPairs when it and the
+// next byte are both blanks or control characters (at most kLowByte) and no
+// run, or when its three bytes, each with bit 5 set (which folds the case
+// of letters), are one of the triples. A position that the tables do not
+// pass over and whose first two bytes lead the automaton to a state that
+// accepts nothing and goes on with only one (folded) byte is a triple; any
+// other is flagged by its byte alone. A condition whose stops are too many
+// kinds for this has no filter.
 constexpr unsigned kMaxAlwaysBytes = 4;
 constexpr unsigned kMaxTriples = 8;
 constexpr uint8_t kFoldBit = 0x20;
@@ -604,7 +605,8 @@ BlockFilter DeriveBlockFilter(const OneCharTables& tables, const Automaton& dfa,
     }
   }
   if (!always.empty()) {
-    const unsigned bucket = std::min<unsigned>(static_cast<unsigned>(triples.size()), kMaxTriples - 1);
+    const unsigned bucket =
+        std::min<unsigned>(static_cast<unsigned>(triples.size()), kMaxTriples - 1);
     for (uint8_t b : always) allow(0, bucket, b);
     for (unsigned at = 1; at < 3; ++at) {
       for (unsigned nibble = 0; nibble < 16; ++nibble) allow(at, bucket, nibble << 4 | nibble);
@@ -722,8 +724,10 @@ struct WideTables {
 __attribute__((target("avx2"))) inline WideTables WideTablesOf(const BlockFilter& filter) {
   WideTables t;
   for (unsigned at = 0; at < 3; ++at) {
-    t.low[at] = _mm256_load_si256(reinterpret_cast<const __m256i*>(filter.lowNibbles[at].bytes.data()));
-    t.high[at] = _mm256_load_si256(reinterpret_cast<const __m256i*>(filter.highNibbles[at].bytes.data()));
+    const uint8_t* const low = filter.lowNibbles[at].bytes.data();
+    const uint8_t* const high = filter.highNibbles[at].bytes.data();
+    t.low[at] = _mm256_load_si256(reinterpret_cast<const __m256i*>(low));
+    t.high[at] = _mm256_load_si256(reinterpret_cast<const __m256i*>(high));
   }
   t.lowPairs = filter.lowPairs;
   return t;
@@ -744,7 +748,8 @@ __attribute__((target("avx2"))) inline unsigned FlagWideBlock(const WideTables& 
     shared = at == 0 ? in : _mm256_and_si256(shared, in);
   }
   const __m256i least = _mm256_min_epu8(_mm256_min_epu8(v[0], v[1]), v[2]);
-  __m256i quiet = _mm256_andnot_si256(_mm256_cmpeq_epi8(least, zero), _mm256_cmpeq_epi8(shared, zero));
+  __m256i quiet =
+      _mm256_andnot_si256(_mm256_cmpeq_epi8(least, zero), _mm256_cmpeq_epi8(shared, zero));
   if (t.lowPairs) {
     const __m256i high = _mm256_max_epu8(v[0], v[1]);
     const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(high, _mm256_set1_epi8(kLowByte)), high);
@@ -803,9 +808,10 @@ inline const unsigned char* PassWhole(const BlockFilter& filter, const uint8_t* 
 
 // The positions from start that need no automaton, passed over: 16 or 32
 // at a time up to one that the filter flags, which the tables then decide,
-// and a run of blanks there as its match when it ends in the buffer. The
-// bytes read stop at the end marks after the held bytes. Returns where the
-// automaton or a joined run must take over, its pair entry in mark.
+// and a run of blanks, a string or a comment there as its match when it
+// ends in the buffer. The bytes read stop at the end marks after the held
+// bytes. Returns where the automaton or a joined run must take over, its
+// pair entry in mark.
 template <bool kWide>
 inline int PassSilent(const BlockFilter& filter, const uint8_t* skip, const uint8_t* pairs,
                       const uint8_t* byteClass, int rowShift, const unsigned char* base,
