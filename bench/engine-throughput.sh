@@ -99,6 +99,18 @@ for f in "$out/engine-50mb.sql" "$out/embedded.pc"; do
     "$(basename "$f")" "$mb" "$tv" "$(rate "$mb" "$tv")" "$tc" "$(rate "$mb" "$tc")"
 done
 
+# The whole process held to one processor, where the engine runs no thread
+# of its own (taskset; the figure also carries that processor's load).
+if command -v taskset >/dev/null; then
+  f=$out/engine-50mb.sql
+  mb=$(size_mb "$f")
+  cpu=$(taskset -pc $$ | awk -F'[ ,:-]+' '{ print $(NF) }')
+  tv=$(median "taskset -c $cpu $vf $f -o /dev/null")
+  tc=$(median "taskset -c $cpu cat $f")
+  printf '  %-16s %6.1f MB  vorn-format %6.3f s %7.1f MB/s   cat %6.3f s %8.1f MB/s  (one processor)\n' \
+    "$(basename "$f")" "$mb" "$tv" "$(rate "$mb" "$tv")" "$tc" "$(rate "$mb" "$tc")"
+fi
+
 # One thread against pipelined, in one process, by the engine's own switch
 # (pinning the whole process to one processor measures that processor's
 # load as much as the engine on a shared machine).
