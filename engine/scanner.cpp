@@ -310,17 +310,18 @@ constexpr uint8_t kSkipByte = 0xFF;
 constexpr unsigned kMaxOneCharClasses = 64;
 
 // Where the tables pass over nearly every byte (the classification pass),
-// a filter tests 16 positions at once, each by its byte and the two after
-// it: it flags every position that the automaton does not pass over, and
-// some more. A position is flagged when one of its three bytes is NUL (an
-// end mark or a NUL of the input), when its byte is one of always, with
-// lowPairs when it and the next byte are both blanks or control characters
-// (at most kLowByte: a run of blanks), or when its three bytes, each with
-// bit 5 set (which folds the case of letters), are one of the triples. A
-// position that the tables do not pass over and whose first two bytes lead
-// the automaton to a state that accepts nothing and goes on with only one
-// (folded) byte is a triple; any other is flagged by its byte alone. A
-// condition whose stops are too many kinds for this has no filter.
+// a filter tests 16 or 32 positions at once, each by its byte and the two
+// after it: it flags every position that the automaton does not pass over,
+// but inside a run of blanks (BlockFilter::run), and some more. A position
+// is flagged when one of its three bytes is NUL (an end mark or a NUL of
+// the input), when its byte is one of always, with lowPairs when it and the
+// next byte are both blanks or control characters (at most kLowByte) and no
+// run, or when its three bytes, each with bit 5 set (which folds the case
+// of letters), are one of the triples. A position that the tables do not
+// pass over and whose first two bytes lead the automaton to a state that
+// accepts nothing and goes on with only one (folded) byte is a triple; any
+// other is flagged by its byte alone. A condition whose stops are too many
+// kinds for this has no filter.
 constexpr unsigned kMaxAlwaysBytes = 4;
 constexpr unsigned kMaxTriples = 8;
 constexpr uint8_t kFoldBit = 0x20;
@@ -347,11 +348,31 @@ struct BlockFilter {
   std::array<Lanes, kMaxTriples> first{};
   std::array<Lanes, kMaxTriples> second{};
   std::array<Lanes, kMaxTriples> third{};
-  // Where every two of these bytes lead the automaton to a silent state
-  // that keeps itself on them and leads nowhere else (blanks): the bytes,
-  // so that a run of them that ends in the buffer is passed over as the
-  // match it is.
+  // The same tests by sets, for the 32-position loop: per byte of the three
+  // (index 0, 1, 2), what its low nibble and its high nibble allow, bit k
+  // for bucket k (both halves of each entry alike, one per 128-bit lane). A
+  // position is flagged when its three bytes share a bucket. Bucket k < the
+  // triples' count is triple k; the always bytes take the next, allowing any
+  // second and third byte. A bucket holds every byte of its nibbles' product,
+  // so it may flag more than its bytes, never less.
+  std::array<Lanes, 3> lowNibbles{};
+  std::array<Lanes, 3> highNibbles{};
+  // Where every byte of these leads the automaton to a silent state that
+  // keeps itself on them and leads nowhere else (blanks): the bytes. The
+  // filter does not stop in a run of them; where it stops on one, the run
+  // is the match it is when it ends in the buffer.
   const uint8_t* run = nullptr;
+  // Bytes whose every match from the start is silent (a string, a comment):
+  // where the filter stops on one, the automaton's match is passed over
+  // here, over the automaton's own rows, when it ends before a NUL.
+  std::array<uint8_t, 256> whole{};
+  const uint16_t* next = nullptr;
+  unsigned startRow = 0;
+  unsigned jamRow = 0;
+  unsigned firstAcceptRow = 0;
+  unsigned firstStopRow = 0;
+  const int32_t* stayStart = nullptr;  // StayTables, per state
+  const uint8_t* stayFlags = nullptr;
 };
 
 struct OneCharTables {
@@ -397,6 +418,87 @@ bool PassesOver(const OneCharTables& tables, const Automaton& dfa, int condition
   return false;
 }
 
+// The bytes of runs of blanks (BlockFilter::run) in a condition, or null:
+// each of them leads from the start to a silent state that goes on with
+// each of them to the run state and nowhere else; the run state keeps
+// itself on them and goes nowhere else. So a run of them from a match start
+// is one silent match, up to the first other byte.
+template <typename SilentAccept>
+const uint8_t* DeriveRun(const OneCharTables& tables, const Automaton& dfa, int condition,
+                         const SilentAccept& silentAccept) {
+  const unsigned startRow = dfa.Row(dfa.startState[condition]);
+  const unsigned jamRow = dfa.Row(dfa.jamState);
+  const unsigned firstStopRow = dfa.Row(dfa.firstStopState);
+  // Where two low bytes that the tables send on lead.
+  unsigned runRow = jamRow;
+  for (unsigned b = 1; b <= kLowByte && runRow == jamRow; ++b) {
+    for (unsigned c = 1; c <= kLowByte && runRow == jamRow; ++c) {
+      if (!PassesOver(tables, dfa, condition, static_cast<unsigned char>(b),
+                      static_cast<unsigned char>(c))) {
+        const unsigned x = dfa.next[startRow + dfa.byteClass[b]];
+        if (x != kEndOfBufferTarget) runRow = dfa.next[x + dfa.byteClass[c]];
+      }
+    }
+  }
+  if (runRow == jamRow || !silentAccept(runRow) || runRow >= firstStopRow) return nullptr;
+  const StayTables& stays = StayTablesFor(dfa);
+  const int32_t at = stays.start[runRow >> dfa.rowShift];
+  if (at < 0) return nullptr;
+  const uint8_t* const run = stays.flags.data() + at;
+  for (unsigned b = 1; b < 256; ++b) {
+    if (!run[b]) {
+      if (dfa.next[runRow + dfa.byteClass[b]] != jamRow) return nullptr;
+      continue;
+    }
+    const unsigned x = dfa.next[startRow + dfa.byteClass[b]];
+    if (x == kEndOfBufferTarget || !silentAccept(x) || x >= firstStopRow) return nullptr;
+    for (unsigned c = 1; c < 256; ++c) {
+      if (dfa.next[x + dfa.byteClass[c]] != (run[c] ? runRow : jamRow)) return nullptr;
+    }
+  }
+  return run;
+}
+
+// BlockFilter::whole and what its matching needs: of the bytes that the
+// filter stops on by themselves, those from which every state reachable
+// that accepts has a silent lowest rule (and is no rejected rule's).
+void DeriveWhole(const Automaton& dfa, int condition, RuleSet silentRules,
+                 const std::vector<uint8_t>& bytes, BlockFilter& filter) {
+  const StayTables& stays = StayTablesFor(dfa);
+  filter.next = dfa.next.data();
+  filter.startRow = dfa.Row(dfa.startState[condition]);
+  filter.jamRow = dfa.Row(dfa.jamState);
+  filter.firstAcceptRow = dfa.Row(dfa.firstAcceptState);
+  filter.firstStopRow = dfa.Row(dfa.firstStopState);
+  filter.stayStart = stays.start.data();
+  filter.stayFlags = stays.flags.data();
+  for (uint8_t b : bytes) {
+    const unsigned x = dfa.next[filter.startRow + dfa.byteClass[b]];
+    if (b == 0 || x == kEndOfBufferTarget || x == filter.jamRow) continue;
+    std::vector<bool> seen(static_cast<size_t>(dfa.stateCount), false);
+    std::vector<unsigned> todo = {x};
+    seen[x >> dfa.rowShift] = true;
+    bool silent = true;
+    while (!todo.empty() && silent) {
+      const unsigned row = todo.back();
+      todo.pop_back();
+      const int state = static_cast<int>(row >> dfa.rowShift);
+      if (dfa.acceptBegin[state] != dfa.acceptBegin[state + 1]) {
+        const int rule = dfa.acceptList[dfa.acceptBegin[state]];
+        silent = ((silentRules >> rule) & 1) != 0 && rule != RuleNumber(Rule::kAliasedItem);
+      }
+      if (row >= filter.firstStopRow) continue;
+      for (int cls = 1; cls < dfa.classCount; ++cls) {  // class 0: the full path's
+        const unsigned to = dfa.next[row + static_cast<unsigned>(cls)];
+        if (to == kEndOfBufferTarget || to == filter.jamRow || seen[to >> dfa.rowShift]) continue;
+        seen[to >> dfa.rowShift] = true;
+        todo.push_back(to);
+      }
+    }
+    filter.whole[b] = silent;
+  }
+}
+
 // The filter for one condition, or none (enabled false) when the positions
 // that the tables do not pass over are too many kinds for it.
 BlockFilter DeriveBlockFilter(const OneCharTables& tables, const Automaton& dfa, int condition,
@@ -412,6 +514,7 @@ BlockFilter DeriveBlockFilter(const OneCharTables& tables, const Automaton& dfa,
     return row >= firstAcceptRow && row != jamRow && row != kEndOfBufferTarget &&
            ((silentRules >> dfa.acceptList[dfa.acceptBegin[state]]) & 1) != 0;
   };
+  filter.run = DeriveRun(tables, dfa, condition, silentAccept);
   // The bytes but NUL by class, classes in order.
   const unsigned classes = static_cast<unsigned>(dfa.classCount);
   std::vector<unsigned> classBegin(classes + 1, 0);
@@ -443,6 +546,7 @@ BlockFilter DeriveBlockFilter(const OneCharTables& tables, const Automaton& dfa,
         n = classBegin[dfa.byteClass[c] + 1] - 1;  // the whole class passes
         continue;
       }
+      if (filter.run && filter.run[b] && filter.run[c]) continue;  // a run, passed over
       if (b <= kLowByte && c <= kLowByte) {
         filter.lowPairs = true;
         continue;
@@ -485,8 +589,35 @@ BlockFilter DeriveBlockFilter(const OneCharTables& tables, const Automaton& dfa,
       return BlockFilter{};
     }
   }
-  if (always.empty()) always.push_back(0);
   if (always.size() > kMaxAlwaysBytes || triples.size() > kMaxTriples) return BlockFilter{};
+  DeriveWhole(dfa, condition, silentRules, always, filter);
+  // The buckets: triple k in bucket k; the always bytes in the next, or in
+  // the last with the triples' when every bucket is taken.
+  auto allow = [&](unsigned at, unsigned bucket, unsigned byte) {
+    filter.lowNibbles[at].bytes[byte & 15] |= static_cast<uint8_t>(1u << bucket);
+    filter.highNibbles[at].bytes[byte >> 4] |= static_cast<uint8_t>(1u << bucket);
+  };
+  for (unsigned k = 0; k < triples.size(); ++k) {
+    const std::array<uint8_t, 3> folded = {triples[k].first, triples[k].second, triples[k].third};
+    for (unsigned at = 0; at < 3; ++at) {
+      allow(at, k, folded[at]);
+      allow(at, k, folded[at] & ~kFoldBit);
+    }
+  }
+  if (!always.empty()) {
+    const unsigned bucket =
+        std::min<unsigned>(static_cast<unsigned>(triples.size()), kMaxTriples - 1);
+    for (uint8_t b : always) allow(0, bucket, b);
+    for (unsigned at = 1; at < 3; ++at) {
+      for (unsigned nibble = 0; nibble < 16; ++nibble) allow(at, bucket, nibble << 4 | nibble);
+    }
+  }
+  for (unsigned at = 0; at < 3; ++at) {
+    for (Lanes* nibbles : {&filter.lowNibbles[at], &filter.highNibbles[at]}) {
+      std::copy_n(nibbles->bytes.begin(), 16, nibbles->bytes.begin() + 16);
+    }
+  }
+  if (always.empty()) always.push_back(0);
   for (unsigned i = 0; i < kMaxAlwaysBytes; ++i) {
     filter.always[i] = always[i < always.size() ? i : 0];
   }
@@ -496,35 +627,6 @@ BlockFilter DeriveBlockFilter(const OneCharTables& tables, const Automaton& dfa,
     filter.third[i] = triples[i].third;
   }
   filter.enabled = true;
-  if (!filter.lowPairs) return filter;
-  // The run state: where two low bytes that the tables send on lead.
-  unsigned runRow = jamRow;
-  for (unsigned b = 1; b <= kLowByte && runRow == jamRow; ++b) {
-    for (unsigned c = 1; c <= kLowByte && runRow == jamRow; ++c) {
-      if (!PassesOver(tables, dfa, condition, static_cast<unsigned char>(b),
-                      static_cast<unsigned char>(c))) {
-        const unsigned x = dfa.next[startRow + dfa.byteClass[b]];
-        if (x != kEndOfBufferTarget) runRow = dfa.next[x + dfa.byteClass[c]];
-      }
-    }
-  }
-  if (runRow == jamRow || !silentAccept(runRow) || runRow >= firstStopRow) return filter;
-  const StayTables& stays = StayTablesFor(dfa);
-  const int32_t at = stays.start[runRow >> dfa.rowShift];
-  if (at < 0) return filter;
-  const uint8_t* const run = stays.flags.data() + at;
-  for (unsigned b = 1; b < 256; ++b) {
-    if (!run[b]) {
-      if (dfa.next[runRow + dfa.byteClass[b]] != jamRow) return filter;
-      continue;
-    }
-    const unsigned x = dfa.next[startRow + dfa.byteClass[b]];
-    if (x == kEndOfBufferTarget) return filter;
-    for (unsigned c = 1; c < 256; ++c) {
-      if (run[c] && dfa.next[x + dfa.byteClass[c]] != runRow) return filter;
-    }
-  }
-  filter.run = run;
   return filter;
 }
 
@@ -612,22 +714,56 @@ inline const unsigned char* SkipUnflagged(const BlockFilter& filter, const unsig
 }
 
 #ifdef VORN_WIDE_FILTER
-// FlagBlock over 32 positions (34 bytes read), for processors with AVX2.
-__attribute__((target("avx2"))) inline unsigned FlagWideBlock(const BlockFilter& filter,
+// FlagBlock over 32 positions (34 bytes read), for processors with AVX2: by
+// the buckets, two table look-ups for each of the three bytes.
+struct WideTables {
+  __m256i low[3], high[3];
+  bool lowPairs;
+};
+
+__attribute__((target("avx2"))) inline WideTables WideTablesOf(const BlockFilter& filter) {
+  WideTables t;
+  for (unsigned at = 0; at < 3; ++at) {
+    const uint8_t* const low = filter.lowNibbles[at].bytes.data();
+    const uint8_t* const high = filter.highNibbles[at].bytes.data();
+    t.low[at] = _mm256_load_si256(reinterpret_cast<const __m256i*>(low));
+    t.high[at] = _mm256_load_si256(reinterpret_cast<const __m256i*>(high));
+  }
+  t.lowPairs = filter.lowPairs;
+  return t;
+}
+
+__attribute__((target("avx2"))) inline unsigned FlagWideBlock(const WideTables& t,
                                                                const unsigned char* p) {
-  using V = uint8_t __attribute__((vector_size(32)));
-  V hit;
-  FlagLanes(filter, p, hit);
-  return static_cast<unsigned>(_mm256_movemask_epi8(__m256i(hit)));
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i v[3];
+  __m256i shared;
+  for (unsigned at = 0; at < 3; ++at) {
+    v[at] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
+    const __m256i low = _mm256_shuffle_epi8(t.low[at], _mm256_and_si256(v[at], nibble));
+    const __m256i high =
+        _mm256_shuffle_epi8(t.high[at], _mm256_and_si256(_mm256_srli_epi16(v[at], 4), nibble));
+    const __m256i in = _mm256_and_si256(low, high);
+    shared = at == 0 ? in : _mm256_and_si256(shared, in);
+  }
+  const __m256i least = _mm256_min_epu8(_mm256_min_epu8(v[0], v[1]), v[2]);
+  __m256i quiet =
+      _mm256_andnot_si256(_mm256_cmpeq_epi8(least, zero), _mm256_cmpeq_epi8(shared, zero));
+  if (t.lowPairs) {
+    const __m256i high = _mm256_max_epu8(v[0], v[1]);
+    const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(high, _mm256_set1_epi8(kLowByte)), high);
+    quiet = _mm256_andnot_si256(low, quiet);
+  }
+  return ~static_cast<unsigned>(_mm256_movemask_epi8(quiet));
 }
 
 // SkipUnflagged 32 positions a step, then 16.
-__attribute__((target("avx2"))) const unsigned char* SkipUnflaggedWide(
-    const BlockFilter& filter, const unsigned char* p, const unsigned char* limit) {
+__attribute__((target("avx2"))) inline const unsigned char* SkipUnflaggedWide(
+    const WideTables& tables, const BlockFilter& filter, const unsigned char* p,
+    const unsigned char* limit) {
   while (limit - p >= 34) {
-    const BlockFilter* f = &filter;
-    asm("" : "+r"(f));
-    const unsigned flags = FlagWideBlock(*f, p);
+    const unsigned flags = FlagWideBlock(tables, p);
     if (flags != 0) return p + __builtin_ctz(flags);
     p += 32;
   }
@@ -642,38 +778,86 @@ bool HasWideFilter() {
 bool HasWideFilter() { return false; }
 #endif
 
+// The automaton's match from p, a byte of BlockFilter::whole, as the
+// matching loop finds it: where the longest accepted prefix ends, or null
+// where the match reaches a NUL (an end mark or a NUL of the input, which
+// the full path tells apart) or accepts nothing.
+inline const unsigned char* PassWhole(const BlockFilter& filter, const uint8_t* byteClass,
+                                      int rowShift, const unsigned char* p,
+                                      const unsigned char* limit) {
+  const uint16_t* const next = filter.next;
+  const unsigned char* end = nullptr;
+  unsigned row = filter.startRow;
+  for (;;) {
+    const unsigned to = next[row + byteClass[*p]];
+    if (to >= filter.firstStopRow) {
+      if (to == kEndOfBufferTarget) return nullptr;
+      return to == filter.jamRow ? end : p + 1;
+    }
+    ++p;
+    if (to == row) {
+      // Strings and comments here are mostly short: 16 bytes a step at once.
+      const uint8_t* const stay = filter.stayFlags + filter.stayStart[to >> rowShift];
+      if (stay[kLeavingCount] != 0) p = SkipStaying(p, limit, stay + kLeavingCount + 1);
+      while (stay[*p]) ++p;
+    }
+    end = to >= filter.firstAcceptRow ? p : end;
+    row = to;
+  }
+}
+
 // The positions from start that need no automaton, passed over: 16 or 32
 // at a time up to one that the filter flags, which the tables then decide,
-// and a run of blanks there as its match when it ends in the buffer. The
-// bytes read stop at the end marks after the held bytes. Returns where the
-// automaton or a joined run must take over, its pair entry in mark.
+// and a run of blanks, a string or a comment there as its match when it
+// ends in the buffer. The bytes read stop at the end marks after the held
+// bytes. Returns where the automaton or a joined run must take over, its
+// pair entry in mark.
 template <bool kWide>
 inline int PassSilent(const BlockFilter& filter, const uint8_t* skip, const uint8_t* pairs,
                       const uint8_t* byteClass, int rowShift, const unsigned char* base,
                       int start, int heldCount, uint8_t& mark) {
   const unsigned char* const limit = base + heldCount + 2;
+  const uint8_t* const run = filter.run;
+#ifdef VORN_WIDE_FILTER
+  // Loaded once, kept in registers over the stops.
+  [[maybe_unused]] const WideTables tables = kWide ? WideTablesOf(filter) : WideTables{};
+#endif
   for (;;) {
+    const unsigned char* const from = base + start;
     const unsigned char* stop;
 #ifdef VORN_WIDE_FILTER
     if constexpr (kWide) {
-      stop = SkipUnflaggedWide(filter, base + start, limit);
+      stop = SkipUnflaggedWide(tables, filter, from, limit);
     } else
 #endif
     {
-      stop = SkipUnflagged(filter, base + start, limit);
+      stop = SkipUnflagged(filter, from, limit);
+    }
+    if (run && run[*stop]) [[unlikely]] {
+      // In a run of blanks, passed over up to here: each position before
+      // it was a silent character or in a run, so the run starts at its
+      // first blank after from. It is one silent match when it ends before
+      // the end marks (or a NUL of the input); else the full path takes it.
+      const unsigned char* first = stop;
+      while (first != from && run[first[-1]]) --first;
+      const unsigned char* p = stop + 1;
+      while (run[*p]) ++p;
+      if (*p == 0) {
+        start = static_cast<int>(first - base);
+        mark = 0;
+        return start;
+      }
+      start = static_cast<int>(p - base);
+      continue;
     }
     start = static_cast<int>(stop - base);
     if (skip[*stop] != kSkipByte) {
       mark = pairs[(byteClass[stop[0]] << rowShift) + byteClass[stop[1]]];
       if (!(mark & kSilentMark)) {
-        const uint8_t* const run = filter.run;
-        if (!run || !run[stop[0]] || !run[stop[1]]) return start;
-        // A run of blanks is one silent match when it ends before the end
-        // marks (or a NUL of the input).
-        const unsigned char* p = stop + 2;
-        while (run[*p]) ++p;
-        if (*p == 0) return start;
-        start = static_cast<int>(p - base);
+        if (mark != 0 || !filter.whole[*stop]) return start;
+        const unsigned char* const end = PassWhole(filter, byteClass, rowShift, stop, limit);
+        if (!end) return start;
+        start = static_cast<int>(end - base);
         continue;
       }
     }
@@ -1204,7 +1388,7 @@ SkipProbe ProbeSkip(int condition, RuleSet silentRules, RuleSet joinedRules, uns
 #ifdef VORN_WIDE_FILTER
   if (HasWideFilter()) {
     place(lane);
-    probe.flaggedWide = (FlagWideBlock(filter, bytes.data()) >> lane) & 1;
+    probe.flaggedWide = (FlagWideBlock(WideTablesOf(filter), bytes.data()) >> lane) & 1;
   }
 #endif
   return probe;

@@ -148,7 +148,11 @@ TEST_F(ScannerShortcutTest, WordsAtEveryPlaceOfABlock) {
       "SELECT x",       "sElEcT(",   "exec sql",     "ExEc\t\nSqL", "Insert  Into",
       "CREATE\n",       "wHERE (",   "from  (",      "update",       "/* c */",
       "/*/",            "'s'",       "\"d\\\"\"",    "'open",        std::string("\0", 1),
-      std::string("S\0E", 3), " \t\n  \r\n\f", std::string(" \0  ", 4)};
+      std::string("S\0E", 3), " \t\n  \r\n\f", std::string(" \0  ", 4),
+      std::string(45, ' ') + "'", "\n" + std::string(70, '\t'), "'a\\' where x' from y",
+      "\"q\\\" select x\" from y", std::string("'a\0b select x' '", 17),
+      std::string("/* \0 from x */", 15), "'" + std::string(50, 'v') + "\\' update q",
+      "/*" + std::string(41, '*') + "/ where x", "'abc\\"};
   std::string filler;
   while (filler.size() < 8300) filler += "tab_le, a.b = c + 1 ";
   std::vector<size_t> before;
@@ -181,8 +185,26 @@ bool SilentSingle(int condition, RuleSet silentRules, unsigned char b, unsigned 
   return dfa.Next(y, dfa.byteClass[d]) == dfa.jamState;
 }
 
+// Whether b, c and d start a run of blanks as the filter takes it: b and c
+// lead to silent states, the second keeping itself on d when d may go on
+// the run (goesOn) and stopping there when not.
+bool SilentRun(int condition, RuleSet silentRules, unsigned char b, unsigned char c,
+               unsigned char d, bool goesOn) {
+  const Automaton& dfa = ScannerAutomaton();
+  auto silent = [&](int state) {
+    return state != kEndOfBufferTarget && dfa.acceptBegin[state] != dfa.acceptBegin[state + 1] &&
+           ((silentRules >> dfa.acceptList[dfa.acceptBegin[state]]) & 1) != 0;
+  };
+  const int x = dfa.Next(dfa.startState[condition], dfa.byteClass[b]);
+  if (!silent(x)) return false;
+  const int y = dfa.Next(x, dfa.byteClass[c]);
+  if (!silent(y)) return false;
+  return dfa.Next(y, dfa.byteClass[d]) == (goesOn ? y : dfa.jamState);
+}
+
 // The filter (16 positions at a time and 32) may stop at positions that
-// need not go the full path, never pass over one that must.
+// need not go the full path, never pass over one that must; it passes over
+// runs of blanks, which are taken whole where it stops.
 TEST_F(ScannerShortcutTest, BlockFilterStopsWhereverTheFullPathIsNeeded) {
   // The classification pass's sets, and those of a look that records all
   // but blanks and single characters.
@@ -202,6 +224,11 @@ TEST_F(ScannerShortcutTest, BlockFilterStopsWhereverTheFullPathIsNeeded) {
             if (SilentSingle(condition, silent, b, c, d)) continue;
             const scan::SkipProbe probe = scan::ProbeSkip(condition, silent, joined, b, c, d);
             if (probe.flagged && probe.flaggedWide) continue;
+            if (probe.runs && d != 0 &&
+                SilentRun(condition, silent, b, c, d,
+                          scan::ProbeSkip(condition, silent, joined, c, d, 'x').runs)) {
+              continue;
+            }
             if (++missed <= 5) {
               ADD_FAILURE() << "condition " << condition << ": bytes " << b << ", " << c << ", "
                             << d << " passed over";
@@ -220,13 +247,13 @@ TEST_F(ScannerShortcutTest, BlockFilterStopsWhereverTheFullPathIsNeeded) {
     return scan::ProbeSkip(DETECT, kSilentRules, kJoinedRules, three[0], three[1], three[2]);
   };
   const std::vector<std::string> stops = {"SEL", "sEl", "exe", "Ins", "/*x", "'xx", "\"xx",
-                                          "uPd", "whe", "Fro", "cRe", "  x", "\n\tx",
-                                          std::string("a\0b", 3)};
+                                          "uPd", "whe", "Fro", "cRe", std::string("a\0b", 3),
+                                          std::string("  \0", 3)};
   for (const std::string& three : stops) {
     EXPECT_TRUE(probe(three).flagged && probe(three).flaggedWide) << three;
   }
-  const std::vector<std::string> passes = {"abc", " xy", "s e", "e(x", "int", "ext",
-                                           "*/x", "x,y", "9.5", "sea", "\xC3\xA9x"};
+  const std::vector<std::string> passes = {"abc", " xy", "s e", "e(x", "int", "ext",  "*/x",
+                                           "x,y", "9.5", "sea", "\xC3\xA9x", "  x", "\n\tx"};
   for (const std::string& three : passes) {
     EXPECT_FALSE(probe(three).flagged || probe(three).flaggedWide) << three;
   }
