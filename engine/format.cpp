@@ -125,8 +125,7 @@ FormatResult Format(const FormatRequest& request, ScanInput& input, FormatOutput
       result.code = FormatPureSql(run);
     } else {
       scan::SetStartCondition(DETECT);
-      result.code =
-          scan::RunScanner(FormatActions(run), kSilentRules, kJoinedRules);
+      result.code = scan::RunScanner(FormatActions(run), kSilentRules, kJoinedRules);
     }
     scan::scanInput = nullptr;
     if (!sink.Flush() && result.code == kFormatDone) result.code = kOutputWriteFailed;

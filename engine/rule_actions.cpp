@@ -1,8 +1,8 @@
 #include "engine/rule_actions.h"
 
 #include <array>
-#include <utility>
 #include <cstdio>
+#include <utility>
 
 #include "engine/emitter.h"
 #include "engine/engine_state.h"
@@ -76,7 +76,6 @@ void StartSelectClause(FormatRun& run, std::string_view keyword) {
   c.StartClause(start, static_cast<int>(keyword.size()), o.interval);
   EmitKeyword(run, keyword, onNewLine);
 }
-
 
 namespace {
 

@@ -982,10 +982,6 @@ void RestartScanner(ScanInput* input) {
 
 namespace {
 
-// Where the loop below hands its matches: to the actions, each match
-// NUL-terminated in the buffer while its action runs, or to a recorder.
-// Take returns kContinue or the run's result; Resume gives where the next
-// match starts.
 // For an action without a table of its own: rule r's entry calls its
 // function with r, its context being the Action.
 template <size_t R>
@@ -999,6 +995,12 @@ constexpr auto CallFunctionTable(std::index_sequence<R...>) {
 }
 constexpr auto kCallFunction = CallFunctionTable(std::make_index_sequence<256>());
 
+// Where the loop below hands its matches: to the actions, each match
+// NUL-terminated in the buffer while its action runs (but those of plain
+// rules), or to a recorder. Hand returns kContinue, start then where the
+// next match starts and steered whether an action changed the condition
+// from the one given, or the run's result; Resume gives where the next
+// match starts after the end of the input.
 struct ToActions {
   // Runs to the actions include the classification pass, whose comments
   // and strings are long: their runs are passed over 16 bytes at a time.
@@ -1015,25 +1017,27 @@ struct ToActions {
 
   int Call(Rule rule) const { return byRule[static_cast<uint8_t>(rule)](context); }
 
-  int Take(Rule rule, char* chars, int start, int end) {
+  int Hand(Rule rule, char* chars, int& start, int end, int condition, bool& steered) {
     tokenText = chars + start;
     tokenLength = end - start;
+    if (Contains(action.plainRules, rule)) {
+      // The text stays as it is, and the scan goes on at end. Only a run
+      // that ends here leaves where to resume.
+      const int result = Call(rule);
+      if (result != kContinue) [[unlikely]] {
+        s.heldChar = chars[end];
+        s.scanPos = end;
+      }
+      start = end;
+      return result;
+    }
     s.heldChar = chars[end];
     chars[end] = '\0';
     s.scanPos = end;
-    return Call(rule);
-  }
-  bool Plain(Rule rule) const { return Contains(action.plainRules, rule); }
-  // A plain rule's action: the text stays as it is, and the scan goes on at
-  // end. Only a run that ends here leaves where to resume.
-  int TakePlain(Rule rule, char* chars, int start, int end) {
-    tokenText = chars + start;
-    tokenLength = end - start;
     const int result = Call(rule);
-    if (result != kContinue) [[unlikely]] {
-      s.heldChar = chars[end];
-      s.scanPos = end;
-    }
+    if (result != kContinue) return result;
+    start = Resume(chars, end);
+    steered = s.startCondition != condition;
     return result;
   }
   // The next match starts where the action left the scan: it may have
@@ -1048,8 +1052,6 @@ struct ToActions {
     return Call(vorn::EndOfInput(condition));
   }
   void Failed(StatusKind why) { action.Failed(why); }
-  // Whether the actions changed the condition from the one given.
-  bool Steered(int condition) const { return s.startCondition != condition; }
 };
 
 struct ToRecorder {
@@ -1057,22 +1059,20 @@ struct ToRecorder {
   static constexpr bool kFilter = false;
   MatchRecorder& r;
 
-  int Take(Rule rule, char*, int start, int end) {
+  int Hand(Rule rule, char*, int& start, int end, int, bool&) {
     const uint32_t length = static_cast<uint32_t>(end - start);
     *r.next++ = static_cast<uint32_t>(RuleNumber(rule)) << MatchRecorder::kLengthBits | length;
     r.covered += length;
+    start = end;
     if (r.next == r.end || r.covered >= r.limit) [[unlikely]] return r.flush(r);
     return kContinue;
   }
   int Resume(char*, int end) { return end; }
-  static bool Plain(Rule) { return false; }
-  static int TakePlain(Rule, char*, int, int) { return kContinue; }
   int EndOfInput(char*, int) {
     r.endOfInput = true;
     return 0;
   }
   void Failed(StatusKind why) { r.failure = why; }
-  bool Steered(int) const { return false; }
 };
 
 // kWide: the filter 32 positions a step, for a caller built for AVX2.
@@ -1156,31 +1156,21 @@ int Scan(Delivery& given, RuleSet silentRules, RuleSet joinedRules) {
             if (table[here * classCount + after] != mark) break;
             ++end;
           }
-          if (delivery.Plain(static_cast<Rule>(mark))) {
-            const int result = delivery.TakePlain(static_cast<Rule>(mark), chars, start, end);
-            if (result != kContinue) return result;
-            start = end;
-            continue;
-          }
-          const int result = delivery.Take(static_cast<Rule>(mark), chars, start, end);
+          bool steered = false;
+          const int result =
+              delivery.Hand(static_cast<Rule>(mark), chars, start, end, condition, steered);
           if (result != kContinue) return result;
-          start = delivery.Resume(chars, end);
-          if (delivery.Steered(condition)) break;
+          if (steered) break;
           continue;
         }
       }
       const size_t first = byteClass[base[start]];
       if (const uint8_t rule = alone[(first << rowShift) + byteClass[base[start + 1]]]) {
-        if (delivery.Plain(static_cast<Rule>(rule))) {
-          const int result = delivery.TakePlain(static_cast<Rule>(rule), chars, start, start + 1);
-          if (result != kContinue) return result;
-          ++start;
-          continue;
-        }
-        const int result = delivery.Take(static_cast<Rule>(rule), chars, start, start + 1);
+        bool steered = false;
+        const int result =
+            delivery.Hand(static_cast<Rule>(rule), chars, start, start + 1, condition, steered);
         if (result != kContinue) return result;
-        start = delivery.Resume(chars, start + 1);
-        if (delivery.Steered(condition)) break;
+        if (steered) break;
         continue;
       }
 
@@ -1312,16 +1302,10 @@ int Scan(Delivery& given, RuleSet silentRules, RuleSet joinedRules) {
         start = pos;
         continue;
       }
-      if (delivery.Plain(rule)) {
-        const int result = delivery.TakePlain(rule, chars, start, pos);
-        if (result != kContinue) return result;
-        start = pos;
-        continue;
-      }
-      const int result = delivery.Take(rule, chars, start, pos);
+      bool steered = false;
+      const int result = delivery.Hand(rule, chars, start, pos, condition, steered);
       if (result != kContinue) return result;
-      start = delivery.Resume(chars, pos);
-      if (delivery.Steered(condition)) break;
+      if (steered) break;
     }
   }
 }
