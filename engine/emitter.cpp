@@ -125,9 +125,8 @@ int ApplyKeywordCase(char* text, int length, int32_t keywordCase) {
 int StripBlanks(char* text, int length) {
   // Most names hold no blank, and nothing moves before the first one; all
   // white space lies at or below the blank, so one compare finds it.
-  // Eight bytes at a time while the word has no byte at or below the blank:
-  // subtracting 0x21 from each sets the top bit of every such byte (and of
-  // bytes from 0xA1 up, where the byte loop below takes over early).
+  // Eight bytes at a time while the word has no byte at or below the blank
+  // (nor one from 0xA1 up, where the byte loop below takes over early).
   int out = 0;
   constexpr uint64_t kOnes = 0x0101010101010101u;
   // A name shorter than eight bytes: two overlapping loads cover it.
@@ -147,17 +146,17 @@ int StripBlanks(char* text, int length) {
       word = kOnes * 0x21;
       if (length == 1) word = (word & ~uint64_t{0xFF}) | static_cast<unsigned char>(text[0]);
     }
-    if (!((word - kOnes * 0x21) & kOnes * 0x80)) return length;
+    if (!emit::AtOrBelowBlankFlags(word)) return length;
   }
   for (; out + 8 <= length; out += 8) {
     uint64_t word;
     std::memcpy(&word, text + out, 8);
-    if ((word - kOnes * 0x21) & kOnes * 0x80) break;
+    if (emit::AtOrBelowBlankFlags(word)) break;
   }
   if (out < length && out + 8 > length && length >= 8) {  // the rest, in the last eight bytes
     uint64_t word;
     std::memcpy(&word, text + length - 8, 8);
-    if (!((word - kOnes * 0x21) & kOnes * 0x80)) return length;
+    if (!emit::AtOrBelowBlankFlags(word)) return length;
   }
   while (out < length && static_cast<unsigned char>(text[out]) > ' ') ++out;
   for (int i = out; i < length; ++i)
@@ -168,16 +167,14 @@ int StripBlanks(char* text, int length) {
 int CollapseBlanks(char* text, int length) {
   // Most texts hold single blanks between words: nothing moves before the
   // first white space that is not one blank after a byte that is none.
-  // Bytes above the blank are passed eight at a time (subtracting 0x21 sets
-  // the top bit of each byte at or below it, and of bytes from 0xA1 up,
-  // which the byte loop passes).
-  constexpr uint64_t kOnes = 0x0101010101010101u;
+  // Bytes above the blank are passed eight at a time (bytes from 0xA1 up
+  // the byte loop passes).
   int i = 0;
   for (;;) {
     for (; i + 8 <= length; i += 8) {
       uint64_t word;
       std::memcpy(&word, text + i, 8);
-      if ((word - kOnes * 0x21) & kOnes * 0x80) break;
+      if (emit::AtOrBelowBlankFlags(word)) break;
     }
     while (i < length && static_cast<unsigned char>(text[i]) > ' ') ++i;
     if (i == length) return length;

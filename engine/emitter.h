@@ -76,16 +76,22 @@ namespace emit {
   s.outputFile->PutBlanks(static_cast<size_t>(count));
 }
 
-[[gnu::always_inline]] inline void NewLine(FormatRun& run, bool force) {
+// EmitText of one line feed.
+[[gnu::always_inline]] inline void LineFeed(FormatRun& run) {
   EngineState& s = run.engineState;
-  if (!force && s.lastChar == '\n') return;
-  // Every line the layout ends carries one trailing blank.
-  if (s.lastChar != ' ' && s.lastChar != '\t') Blank(run);
   s.column = 0;
   s.lineCount = Saturated(int64_t{s.lineCount} + 1);
   s.lastWasBlank = true;
   s.lastChar = '\n';
   s.outputFile->Put('\n');
+}
+
+[[gnu::always_inline]] inline void NewLine(FormatRun& run, bool force) {
+  const char last = run.engineState.lastChar;
+  if (!force && last == '\n') return;
+  // Every line the layout ends carries one trailing blank.
+  if (last != ' ' && last != '\t') Blank(run);
+  LineFeed(run);
 }
 
 // The bookkeeping and the write of a non-empty text that holds no line feed
@@ -106,13 +112,6 @@ inline void PlainText(FormatRun& run, std::string_view text) {
                IsWhiteSpace(text.back()));
 }
 
-// PlainText of a text that holds no white space at all (a name once its
-// blanks are stripped): its last byte is no blank.
-inline void BlankFreeText(FormatRun& run, std::string_view text) {
-  if (text.empty()) return;
-  WritePlainTo(run, text, ColumnAfter(run.engineState.column, text.size()), false);
-}
-
 // The top bit of each byte of w that is a tab or a line feed (and maybe of
 // bytes after one): a byte equal to c leaves a zero byte in w ^ c, which
 // (v - 1) & ~v & 0x80 flags.
@@ -120,6 +119,15 @@ inline uint64_t TabOrLineFeedFlags(uint64_t w) {
   constexpr uint64_t kOnes = 0x0101010101010101u;
   const uint64_t tab = w ^ (kOnes * '\t'), lineFeed = w ^ (kOnes * '\n');
   return (((tab - kOnes) & ~tab) | ((lineFeed - kOnes) & ~lineFeed)) & (kOnes * 0x80);
+}
+
+// The top bit of each byte of w at or below the blank (as all white space
+// is), and maybe of others (bytes from 0xA1 up, bytes after one at or below
+// the blank): subtracting 0x21 from each byte sets it. None set: no byte of
+// w is at or below the blank.
+inline uint64_t AtOrBelowBlankFlags(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  return (w - kOnes * 0x21) & (kOnes * 0x80);
 }
 
 // Whether text holds a tab or a line feed: up to 16 bytes by two overlapping
@@ -159,16 +167,6 @@ inline void Text(FormatRun& run, std::string_view text) {
   } else {
     PlainText(run, text);
   }
-}
-
-// EmitText of one line feed.
-inline void LineFeed(FormatRun& run) {
-  EngineState& s = run.engineState;
-  s.column = 0;
-  s.lineCount = Saturated(int64_t{s.lineCount} + 1);
-  s.lastWasBlank = true;
-  s.lastChar = '\n';
-  s.outputFile->Put('\n');
 }
 
 // Whether a token of length bytes, written at the current column, would make
@@ -229,9 +227,9 @@ inline void BlankFreeToken(FormatRun& run, std::string_view token) {
 }
 
 // Whether a name certainly holds nothing for StripBlanks to drop: 4 to 16
-// bytes (most names), none at or below the blank. Subtracting 0x21 from
-// each byte sets the top bit of every such byte (and of bytes from 0xA1 up:
-// those names are left to StripBlanks).
+// bytes (most names), none at or below the blank (names with bytes from
+// 0xA1 up are left to StripBlanks). The test of AtOrBelowBlankFlags, two
+// words' subtractions joined under one mask.
 inline bool NothingToStrip(const char* text, int length) {
   constexpr uint64_t kOnes = 0x0101010101010101u;
   uint64_t flags;
